@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts("trampoline-park");
+    return 0;
+}

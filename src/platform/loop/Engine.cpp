@@ -1,0 +1,194 @@
+#include "platform/loop/Engine.hpp"
+
+#include "platform/assets/AssetDatabase.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/routines/RoutineScheduler.hpp"
+#include "platform/scene/Scene.hpp"
+#include "platform/store/PreferencesStore.hpp"
+#include "platform/tween/TweenManager.hpp"
+
+#include <algorithm>
+
+namespace platform
+{
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
+      tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
+      preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
+      scene_(std::make_unique<Scene>(*this))
+{
+    time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+}
+
+Engine::~Engine()
+{
+    Shutdown();
+}
+
+void Engine::Shutdown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    scene_->Clear();
+    tweens_->KillAll();
+    preferences_->Save();
+}
+
+void Engine::AddSystem(EngineSystem* system)
+{
+    if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end())
+        systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system)
+{
+    std::erase(systems_, system);
+}
+
+void Engine::Frame(float dt)
+{
+    if (!(dt >= 0.0f))
+        dt = 0.0f;
+    time_.frameCount++;
+    time_.time += dt;
+    time_.deltaTime = dt;
+    time_.frameDeltaTime = dt;
+    routines_->SetClock(time_.time, time_.frameCount);
+
+    // 1. Starts.
+    scene_->RunStarts();
+    // 2. Fixed physics steps.
+    RunPhysicsSteps(dt);
+    // 3. Input and UI events.
+    for (EngineSystem* s : systems_)
+        s->Input();
+    // 4. Frame hooks.
+    scene_->RunFrame();
+    // 5. Routines waiting for a frame or for seconds.
+    routines_->ResumeFrameWaits(time_.time, time_.frameCount);
+    // 6. Tweens.
+    tweens_->Update(dt);
+    // 7. Navigation agents and animators.
+    for (EngineSystem* s : systems_)
+        s->Advance(dt);
+    // 8. Late frame hooks.
+    scene_->RunLateFrame();
+    // 9. Render.
+    for (EngineSystem* s : systems_)
+        s->Render();
+    // 10. Routines waiting for the end of the frame.
+    routines_->ResumeEndOfFrame();
+    // 11. Deferred destruction, then a requested scene load.
+    scene_->FlushDestroyed();
+    if (pendingLoad_ != NoLoad)
+        PerformSceneLoad();
+    preferences_->Save();
+}
+
+void Engine::RunPhysicsSteps(float dt)
+{
+    const double step = time_.physicsStep;
+    accumulator_ += dt;
+    int steps = 0;
+    // The slack absorbs float noise: 0.02 s frames give exactly one step each.
+    while (accumulator_ + 1e-7 >= step)
+    {
+        if (steps == options_.maxPhysicsStepsPerFrame)
+        {
+            accumulator_ = 0; // drop the backlog rather than spiral
+            break;
+        }
+        accumulator_ -= step;
+        ++steps;
+        time_.inPhysicsStep = true;
+        time_.deltaTime = time_.physicsStep;
+        time_.physicsStepCount++;
+        scene_->RunPhysicsStep();
+        for (EngineSystem* s : systems_)
+            s->PhysicsStep(time_.physicsStep);
+        for (EngineSystem* s : systems_)
+            s->TriggerEvents();
+        routines_->ResumePhysicsWaits();
+        time_.inPhysicsStep = false;
+        time_.deltaTime = dt;
+    }
+    if (accumulator_ < 0)
+        accumulator_ = 0;
+}
+
+bool Engine::LoadScene(int buildIndex)
+{
+    if (buildIndex < 0 || buildIndex >= assets_->SceneCount())
+    {
+        Log::Error("Cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
+                   std::to_string(assets_->SceneCount()) + " scenes");
+        return false;
+    }
+    pendingLoad_ = buildIndex;
+    return true;
+}
+
+bool Engine::LoadScene(const std::string& name)
+{
+    int index = assets_->SceneIndexOf(name);
+    if (index < 0)
+    {
+        Log::Error("Cannot load scene \"" + name + "\": it is not in the build");
+        return false;
+    }
+    pendingLoad_ = index;
+    return true;
+}
+
+bool Engine::LoadSceneNow(int buildIndex)
+{
+    if (buildIndex < 0 || buildIndex >= assets_->SceneCount())
+    {
+        Log::Error("Cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
+                   std::to_string(assets_->SceneCount()) + " scenes");
+        return false;
+    }
+    return LoadByIndex(buildIndex);
+}
+
+bool Engine::LoadSceneNow(const std::string& name)
+{
+    int index = assets_->SceneIndexOf(name);
+    if (index < 0)
+    {
+        Log::Error("Cannot load scene \"" + name + "\": it is not in the build");
+        return false;
+    }
+    return LoadByIndex(index);
+}
+
+void Engine::PerformSceneLoad()
+{
+    int index = pendingLoad_;
+    pendingLoad_ = NoLoad;
+    LoadByIndex(index);
+}
+
+bool Engine::LoadByIndex(int buildIndex)
+{
+    // The new scene is built dormant beside the old one, so a bad file leaves the old scene
+    // running instead of an empty or half-built one.
+    std::string error;
+    scene_->BeginBatch();
+    if (!assets_->BuildScene(buildIndex, *scene_, error))
+    {
+        scene_->EndBatch(false);
+        Log::Error(error);
+        return false;
+    }
+    scene_->UnloadNonPersistent();
+    for (EngineSystem* s : systems_)
+        s->SceneUnloaded();
+    activeSceneIndex_ = buildIndex;
+    activeSceneName_ = assets_->SceneName(buildIndex);
+    ++sceneLoads_;
+    scene_->EndBatch(true);
+    return true;
+}
+} // namespace platform

@@ -1,0 +1,127 @@
+// The engine: owns the scene and every facility, keeps time, and runs one frame in a fixed
+// order. `Engine::Frame` is the one place that order is written down:
+//
+//   1. onStarted for components created since the last frame
+//   2. fixed physics steps from the accumulator; each: onPhysicsStep → physics integration and
+//      collision → trigger events → routines waiting for the physics step
+//   3. input and UI events
+//   4. onFrame
+//   5. routines waiting for a frame or for seconds
+//   6. tweens
+//   7. navigation agents and animators
+//   8. onLateFrame
+//   9. render
+//  10. routines waiting for the end of the frame
+//  11. deferred destruction, then a requested scene load
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+class AssetDatabase;
+class PreferencesStore;
+class RoutineScheduler;
+class Scene;
+class TweenManager;
+
+// A facility that takes part in the frame (physics, navigation, animation, input, rendering).
+// Each pass is called at its place in the order above; a system overrides what it needs.
+class EngineSystem
+{
+public:
+    virtual ~EngineSystem() = default;
+    virtual void PhysicsStep(float /*dt*/) {} // integration and collision (2)
+    virtual void TriggerEvents() {}           // volume enter/stay/exit (2)
+    virtual void Input() {}                   // input and UI events (3)
+    virtual void Advance(float /*dt*/) {}     // navigation agents, animators (7)
+    virtual void Render() {}                  // (9)
+    virtual void SceneUnloaded() {}           // after a scene's objects are gone (11)
+};
+
+struct FrameTime
+{
+    double time = 0;           // seconds of frame time since the engine started
+    float deltaTime = 0;       // this frame's duration; the step's during a physics step
+    float frameDeltaTime = 0;  // this frame's duration, also inside a physics step
+    float physicsStep = 0.02f; // the fixed step
+    uint64_t frameCount = 0;   // frames begun
+    uint64_t physicsStepCount = 0;
+    bool inPhysicsStep = false;
+};
+
+struct EngineOptions
+{
+    float physicsStep = 0.02f;
+    // Catch-up cap: after a long stall the simulation slows down instead of spiralling.
+    int maxPhysicsStepsPerFrame = 8;
+    std::string assetsDir = "assets";
+    std::string dataDir; // preferences; empty keeps them in memory only
+};
+
+class Engine
+{
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& GetScene() { return *scene_; }
+    RoutineScheduler& Routines() { return *routines_; }
+    TweenManager& Tweens() { return *tweens_; }
+    AssetDatabase& Assets() { return *assets_; }
+    PreferencesStore& Preferences() { return *preferences_; }
+    const FrameTime& Time() const { return time_; }
+    const EngineOptions& Options() const { return options_; }
+
+    // Runs one frame of `dt` seconds.
+    void Frame(float dt);
+
+    // Scene loading happens at the end of the frame that asked for it; the last request wins.
+    // Both return false (and log an error) for an unknown scene.
+    bool LoadScene(int buildIndex);
+    bool LoadScene(const std::string& name);
+    // Loads a scene at once, outside the frame (start-up, tests). Returns false with a logged
+    // error and an empty scene when the file is bad.
+    bool LoadSceneNow(int buildIndex);
+    bool LoadSceneNow(const std::string& name);
+    const std::string& ActiveSceneName() const { return activeSceneName_; }
+    int ActiveSceneIndex() const { return activeSceneIndex_; }
+    bool LoadPending() const { return pendingLoad_ != NoLoad; }
+    // Scene loads completed since start.
+    int SceneLoads() const { return sceneLoads_; }
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // Runs onDisabled everywhere and destroys the scene (also done by the destructor).
+    void Shutdown();
+
+private:
+    void RunPhysicsSteps(float dt);
+    void PerformSceneLoad();
+    bool LoadByIndex(int buildIndex);
+
+    static constexpr int NoLoad = -2;
+
+    EngineOptions options_;
+    FrameTime time_;
+    double accumulator_ = 0;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<AssetDatabase> assets_;
+    std::unique_ptr<PreferencesStore> preferences_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<EngineSystem*> systems_;
+    int pendingLoad_ = NoLoad;
+    std::string activeSceneName_;
+    int activeSceneIndex_ = -1;
+    int sceneLoads_ = 0;
+    bool shutDown_ = false;
+};
+
+} // namespace platform

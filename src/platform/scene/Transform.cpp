@@ -1,0 +1,198 @@
+#include "platform/scene/Transform.hpp"
+
+#include "platform/scene/GameObject.hpp"
+
+#include <algorithm>
+
+namespace platform
+{
+Transform::~Transform()
+{
+    DetachFromParent();
+    for (Transform* c : children_)
+        c->parent_ = nullptr;
+}
+
+void Transform::DetachFromParent()
+{
+    if (!parent_)
+        return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const
+{
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor)
+            return true;
+    return false;
+}
+
+Transform& Transform::Root()
+{
+    Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return *t;
+}
+
+bool Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    if (parent == parent_)
+        return true;
+    if (parent && parent->IsChildOf(*this))
+        return false;
+
+    Vec3 wp = Position();
+    Quat wr = Rotation();
+    Vec3 ws = LossyScale();
+
+    DetachFromParent();
+    if (parent)
+    {
+        parent_ = parent;
+        parent->children_.push_back(this);
+    }
+
+    if (worldPositionStays)
+    {
+        if (parent_)
+        {
+            localPosition_ = parent_->InverseTransformPoint(wp);
+            localRotation_ = (parent_->Rotation().Inverse() * wr).Normalized();
+            Vec3 ps = parent_->LossyScale();
+            auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+            localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        }
+        else
+        {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    MarkDirty();
+    owner_->RefreshActiveInHierarchy(parent_ ? parent_->gameObject().ActiveInHierarchy() : true);
+    return true;
+}
+
+Transform* Transform::Find(std::string_view path) const
+{
+    const Transform* cur = this;
+    while (!path.empty())
+    {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->Name() == part)
+            {
+                next = c;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+void Transform::MarkDirty()
+{
+    if (dirty_)
+        return;
+    dirty_ = true;
+    for (Transform* c : children_)
+        c->MarkDirty();
+}
+
+void Transform::Refresh() const
+{
+    if (!dirty_)
+        return;
+    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_)
+    {
+        world_ = parent_->LocalToWorld() * local;
+        worldRotation_ = (parent_->Rotation() * localRotation_).Normalized();
+        lossyScale_ = Scale(parent_->LossyScale(), localScale_);
+    }
+    else
+    {
+        world_ = local;
+        worldRotation_ = localRotation_.Normalized();
+        lossyScale_ = localScale_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(Vec3 p)
+{
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q)
+{
+    localRotation_ = q.Normalized();
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s)
+{
+    localScale_ = s;
+    MarkDirty();
+}
+
+const Mat4& Transform::LocalToWorld() const
+{
+    Refresh();
+    return world_;
+}
+
+Vec3 Transform::Position() const
+{
+    return LocalToWorld().GetTranslation();
+}
+
+Quat Transform::Rotation() const
+{
+    Refresh();
+    return worldRotation_;
+}
+
+Vec3 Transform::LossyScale() const
+{
+    Refresh();
+    return lossyScale_;
+}
+
+void Transform::SetPosition(Vec3 p)
+{
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quat& q)
+{
+    SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q);
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, const Quat& q)
+{
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Transform::LookAt(Vec3 worldPoint, Vec3 worldUp)
+{
+    Vec3 dir = worldPoint - Position();
+    if (dir.SqrLength() < 1e-12f)
+        return;
+    SetRotation(Quat::LookRotation(dir, worldUp));
+}
+} // namespace platform

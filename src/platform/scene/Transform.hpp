@@ -1,0 +1,95 @@
+// A scene object's place in the hierarchy and in the world.
+//
+// Local values are stored; world values are derived through the parents and cached until the
+// transform or one of its ancestors changes (a dirty node's descendants are always dirty, so
+// marking stops at the first node that already is).
+#pragma once
+
+#include "common/Handle.hpp"
+#include "common/Math.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+class GameObject;
+
+class Transform : public Trackable
+{
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform() override;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // Hierarchy.
+    Transform* Parent() const { return parent_; }
+    // With `worldPositionStays` the world position, rotation and (as far as it can) scale are
+    // kept; otherwise the local values are kept. Parenting under a descendant is refused.
+    bool SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t ChildCount() const { return children_.size(); }
+    Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    const std::vector<Transform*>& Children() const { return children_; }
+    // A direct child by name, or a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& Root();
+
+    // Local space.
+    Vec3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p);
+    Quat LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& q);
+    Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s);
+
+    // World space.
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+    Quat Rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+    // The product of the scales down the hierarchy; exact only without skewing rotations.
+    Vec3 LossyScale() const;
+    void SetPositionAndRotation(Vec3 p, const Quat& q);
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+    // Turns +Z towards the point; standing on the point itself changes nothing.
+    void LookAt(Vec3 worldPoint, Vec3 worldUp = Vec3::Up());
+    void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.Position(), worldUp); }
+    void Translate(Vec3 worldDelta) { SetPosition(Position() + worldDelta); }
+
+    Vec3 TransformPoint(Vec3 local) const { return LocalToWorld().MultiplyPoint(local); }
+    Vec3 InverseTransformPoint(Vec3 world) const { return WorldToLocal().MultiplyPoint(world); }
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
+    const Mat4& LocalToWorld() const;
+    Mat4 WorldToLocal() const { return LocalToWorld().Inverse(); }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+    void Refresh() const;
+    void DetachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+
+    mutable bool dirty_ = true;
+    mutable Mat4 world_;
+    mutable Quat worldRotation_;
+    mutable Vec3 lossyScale_{1, 1, 1};
+};
+} // namespace platform
