@@ -140,8 +140,10 @@ Quat Quat::Inverse() const
 
 float Angle(const Quat& a, const Quat& b)
 {
-    float d = std::fabs(Dot(a.Normalized(), b.Normalized()));
-    return d >= 1.0f ? 0.0f : 2.0f * std::acos(d) * Rad2Deg;
+    // atan2 of the relative rotation keeps small angles exact, where acos of a dot near 1 does not.
+    Quat r = a.Normalized().Conjugate() * b.Normalized();
+    float v = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(v, std::fabs(r.w)) * Rad2Deg;
 }
 
 bool SameRotation(const Quat& a, const Quat& b, float degEps)

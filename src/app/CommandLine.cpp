@@ -1,0 +1,147 @@
+#include "app/CommandLine.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+bool ParseLong(const std::string& s, long& out)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseU64(const std::string& s, uint64_t& out)
+{
+    if (s.empty() || s[0] == '-')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& s, double& out)
+{
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+} // namespace
+
+const char* UsageText()
+{
+    return "Usage: trampoline-park [options]\n"
+           "\n"
+           "  --headless          run without a window (simulation, tests, demos)\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --seconds S         run S seconds of simulated time, then exit\n"
+           "  --fps N             fixed frame rate of a headless run (default 60)\n"
+           "  --seed N            seed of the random generator (default 1)\n"
+           "  --data-dir DIR      where preferences.json lives\n"
+           "                      (default $XDG_DATA_HOME/trampoline-park or "
+           "~/.local/share/trampoline-park)\n"
+           "  --assets DIR        the assets folder (default: next to the executable, else the source tree)\n"
+           "  --scene NAME        start in this scene instead of the boot scene\n"
+           "  --report json       print a one-line JSON report as the last line of stdout at exit\n"
+           "  --help              show this text\n"
+           "\n"
+           "Exit codes: 0 ok, 1 runtime failure, 2 bad command line or bad data files.\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args)
+{
+    ParseResult r;
+    AppOptions& o = r.options;
+    auto fail = [&](std::string msg)
+    {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out)
+        {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--frames")
+        {
+            long n;
+            if (!value(v) || !ParseLong(v, n) || n < 0)
+                return fail("--frames needs a whole number of frames, 0 or more");
+            o.frames = n;
+        }
+        else if (a == "--seconds")
+        {
+            double s;
+            if (!value(v) || !ParseDouble(v, s) || s < 0)
+                return fail("--seconds needs a number of seconds, 0 or more");
+            o.seconds = s;
+        }
+        else if (a == "--fps")
+        {
+            long n;
+            if (!value(v) || !ParseLong(v, n) || n < 1 || n > 1000)
+                return fail("--fps needs a whole number from 1 to 1000");
+            o.fps = static_cast<int>(n);
+            o.fpsGiven = true;
+        }
+        else if (a == "--seed")
+        {
+            if (!value(v) || !ParseU64(v, o.seed))
+                return fail("--seed needs a whole number, 0 or more");
+        }
+        else if (a == "--data-dir")
+        {
+            if (!value(o.dataDir) || o.dataDir.empty())
+                return fail("--data-dir needs a directory");
+        }
+        else if (a == "--assets")
+        {
+            if (!value(o.assetsDir) || o.assetsDir.empty())
+                return fail("--assets needs a directory");
+        }
+        else if (a == "--scene")
+        {
+            if (!value(o.scene) || o.scene.empty())
+                return fail("--scene needs a scene name");
+        }
+        else if (a == "--report")
+        {
+            if (!value(v) || v != "json")
+                return fail("--report takes one format: json");
+            o.reportJson = true;
+        }
+        else
+            return fail("unknown option: " + a);
+    }
+    if (o.frames && o.seconds)
+        return fail("give --frames or --seconds, not both");
+    return r;
+}

@@ -1,0 +1,31 @@
+// The executable's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions
+{
+    bool headless = false;
+    std::optional<long> frames;    // run this many frames, then exit
+    std::optional<double> seconds; // or this much simulated time
+    int fps = 60;                  // the fixed frame time of a headless run is 1/fps
+    bool fpsGiven = false;
+    uint64_t seed = 1;
+    std::string dataDir;   // empty: the user's data directory
+    std::string assetsDir; // empty: found next to the executable or in the source tree
+    std::string scene;     // start here instead of the boot scene
+    bool reportJson = false;
+    bool help = false;
+};
+
+struct ParseResult
+{
+    AppOptions options;
+    std::string error; // empty when the command line is good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+const char* UsageText();
