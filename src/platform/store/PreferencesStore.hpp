@@ -16,6 +16,7 @@ public:
     void SetInt(const std::string& key, int v) { values_[key] = v; }
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     void Save() {}
+    static std::string DefaultDataDir() { return {}; }
 
 private:
     std::string dir_;

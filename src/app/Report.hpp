@@ -1,0 +1,24 @@
+// The one-line JSON report printed at exit with --report json.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class JsonLine
+{
+public:
+    JsonLine& Add(const std::string& key, const std::string& value);
+    JsonLine& Add(const std::string& key, const char* value) { return Add(key, std::string(value)); }
+    JsonLine& Add(const std::string& key, long long value);
+    JsonLine& Add(const std::string& key, int value) { return Add(key, static_cast<long long>(value)); }
+    JsonLine& Add(const std::string& key, double value);
+    // A nested object written by another JsonLine.
+    JsonLine& AddObject(const std::string& key, const JsonLine& object);
+    std::string Str() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> fields_; // key, encoded value
+};
+
+std::string JsonQuote(const std::string& s);
