@@ -103,9 +103,13 @@ int Log::CountOf(std::string_view text)
 void Log::SetEcho(bool echo)
 {
     State& s = state();
-    if (!echo)
-        FlushRepeats(s);
+    if (echo == s.echo)
+        return;
+    // Prints the pending count only when the lines were echoed; lines seen while silent were never
+    // shown, so neither their count nor a match with them may reach stderr later.
+    FlushRepeats(s);
     s.echo = echo;
+    s.hasLast = false;
 }
 
 bool Log::Echo()
