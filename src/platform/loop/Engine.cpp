@@ -81,9 +81,19 @@ void Engine::Frame(float dt)
     routines_->ResumeEndOfFrame();
     // 11. Deferred destruction, then a requested scene load.
     scene_->FlushDestroyed();
+    bool loaded = false;
     if (pendingLoad_ != NoLoad)
+    {
         PerformSceneLoad();
-    preferences_->Save();
+        loaded = true;
+    }
+    // Each write ends in an fsync, which can stall a slow card for tens of milliseconds: write at
+    // most once a second of play, and at every scene load and at shutdown.
+    if (preferences_->Dirty() && (loaded || time_.time - lastSaveTime_ + 1e-6 >= MinSaveInterval))
+    {
+        preferences_->Save();
+        lastSaveTime_ = time_.time;
+    }
 }
 
 void Engine::RunPhysicsSteps(float dt)

@@ -12,7 +12,7 @@
 //   8. onLateFrame
 //   9. render
 //  10. routines waiting for the end of the frame
-//  11. deferred destruction, then a requested scene load
+//  11. deferred destruction, then a requested scene load, then a due write of the preferences
 #pragma once
 
 #include <cstdint>
@@ -107,6 +107,7 @@ private:
     bool LoadByIndex(int buildIndex);
 
     static constexpr int NoLoad = -2;
+    static constexpr double MinSaveInterval = 1.0;
 
     EngineOptions options_;
     FrameTime time_;
@@ -121,6 +122,7 @@ private:
     std::string activeSceneName_;
     int activeSceneIndex_ = -1;
     int sceneLoads_ = 0;
+    double lastSaveTime_ = -1e9;
     bool shutDown_ = false;
 };
 

@@ -437,9 +437,16 @@ TEST_F(PreferencesStoreTest, TheEngineSavesAtTheEndOfAFrame)
     engine.Preferences().SetInt("Level", 3);
     engine.Frame(0.02f);
     EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 3);
+    // Writes are at most a second apart, and the last change is never lost at shutdown.
     engine.Preferences().SetInt("Level", 4);
-    engine.Shutdown();
+    engine.Frame(0.02f);
+    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 3);
+    for (int i = 0; i < 49; ++i)
+        engine.Frame(0.02f);
     EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 4);
+    engine.Preferences().SetInt("Level", 5);
+    engine.Shutdown();
+    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 5);
 }
 
 TEST(PreferencesStoreDefaultDataDir, FollowsXdgDataHomeElseHome)
