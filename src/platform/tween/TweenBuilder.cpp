@@ -88,39 +88,39 @@ TweenBuilder::~TweenBuilder()
         PlayNode();
 }
 
-TweenBuilder& TweenBuilder::SetEase(Ease ease)
+TweenBuilder& TweenBuilder::SetEase(Ease ease) &
 {
     if (Node* n = Edit("SetEase"))
         n->ease = ease;
     return *this;
 }
 
-TweenBuilder& TweenBuilder::SetLoops(int count, LoopMode mode)
+TweenBuilder& TweenBuilder::SetLoops(int count, LoopMode mode) &
 {
     DoSetLoops(count, mode);
     return *this;
 }
 
-TweenBuilder& TweenBuilder::SetDelay(float seconds)
+TweenBuilder& TweenBuilder::SetDelay(float seconds) &
 {
     DoSetDelay(seconds);
     return *this;
 }
 
-TweenBuilder& TweenBuilder::SetRelative(bool relative)
+TweenBuilder& TweenBuilder::SetRelative(bool relative) &
 {
     if (Node* n = Edit("SetRelative"))
         n->relative = relative;
     return *this;
 }
 
-TweenBuilder& TweenBuilder::SetLink(const Trackable* object)
+TweenBuilder& TweenBuilder::SetLink(const Trackable* object) &
 {
     DoSetLink(object);
     return *this;
 }
 
-TweenBuilder& TweenBuilder::OnComplete(std::function<void()> callback)
+TweenBuilder& TweenBuilder::OnComplete(std::function<void()> callback) &
 {
     DoOnComplete(std::move(callback));
     return *this;
@@ -167,37 +167,37 @@ SequenceBuilder& SequenceBuilder::Add(TweenBuilder& step, float start, bool sets
     return *this;
 }
 
-SequenceBuilder& SequenceBuilder::Append(TweenBuilder& step)
+SequenceBuilder& SequenceBuilder::Append(TweenBuilder& step) &
 {
     Node* seq = Edit("Append");
     return seq ? Add(step, seq->sequence->duration, true, "Append") : *this;
 }
 
-SequenceBuilder& SequenceBuilder::Join(TweenBuilder& step)
+SequenceBuilder& SequenceBuilder::Join(TweenBuilder& step) &
 {
     Node* seq = Edit("Join");
     return seq ? Add(step, seq->sequence->lastStart, true, "Join") : *this;
 }
 
-SequenceBuilder& SequenceBuilder::Insert(float seconds, TweenBuilder& step)
+SequenceBuilder& SequenceBuilder::Insert(float seconds, TweenBuilder& step) &
 {
     return Add(step, seconds, true, "Insert");
 }
 
-SequenceBuilder& SequenceBuilder::AppendInterval(float seconds)
+SequenceBuilder& SequenceBuilder::AppendInterval(float seconds) &
 {
     if (Node* seq = Edit("AppendInterval"))
         seq->sequence->duration += NonNegative(seconds);
     return *this;
 }
 
-SequenceBuilder& SequenceBuilder::AppendCallback(std::function<void()> callback)
+SequenceBuilder& SequenceBuilder::AppendCallback(std::function<void()> callback) &
 {
     Node* seq = Edit("AppendCallback");
     return seq ? InsertCallback(seq->sequence->duration, std::move(callback)) : *this;
 }
 
-SequenceBuilder& SequenceBuilder::InsertCallback(float seconds, std::function<void()> callback)
+SequenceBuilder& SequenceBuilder::InsertCallback(float seconds, std::function<void()> callback) &
 {
     if (!Edit("InsertCallback"))
         return *this;
@@ -206,25 +206,25 @@ SequenceBuilder& SequenceBuilder::InsertCallback(float seconds, std::function<vo
     return Add(step, seconds, false, "InsertCallback");
 }
 
-SequenceBuilder& SequenceBuilder::SetLoops(int count)
+SequenceBuilder& SequenceBuilder::SetLoops(int count) &
 {
     DoSetLoops(count, LoopMode::Restart);
     return *this;
 }
 
-SequenceBuilder& SequenceBuilder::SetDelay(float seconds)
+SequenceBuilder& SequenceBuilder::SetDelay(float seconds) &
 {
     DoSetDelay(seconds);
     return *this;
 }
 
-SequenceBuilder& SequenceBuilder::SetLink(const Trackable* object)
+SequenceBuilder& SequenceBuilder::SetLink(const Trackable* object) &
 {
     DoSetLink(object);
     return *this;
 }
 
-SequenceBuilder& SequenceBuilder::OnComplete(std::function<void()> callback)
+SequenceBuilder& SequenceBuilder::OnComplete(std::function<void()> callback) &
 {
     DoOnComplete(std::move(callback));
     return *this;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace platform
 {
@@ -78,22 +79,35 @@ public:
     TweenBuilder(TweenBuilder&&) noexcept = default;
     ~TweenBuilder();
 
-    TweenBuilder& SetEase(Ease ease);
+    TweenBuilder& SetEase(Ease ease) &;
+    TweenBuilder&& SetEase(Ease ease) && { return std::move(SetEase(ease)); }
     // `count` repetitions in all; -1 repeats without end (not allowed for a sequence step, which
     // then runs once).
-    TweenBuilder& SetLoops(int count, LoopMode mode = LoopMode::Restart);
+    TweenBuilder& SetLoops(int count, LoopMode mode = LoopMode::Restart) &;
+    TweenBuilder&& SetLoops(int count, LoopMode mode = LoopMode::Restart) &&
+    {
+        return std::move(SetLoops(count, mode));
+    }
     // Waits before it begins; the start value is read when the wait is over.
-    TweenBuilder& SetDelay(float seconds);
+    TweenBuilder& SetDelay(float seconds) &;
+    TweenBuilder&& SetDelay(float seconds) && { return std::move(SetDelay(seconds)); }
     // The end value is an offset from the start value (for rotations given as angles, an
     // offset of the angles).
-    TweenBuilder& SetRelative(bool relative = true);
+    TweenBuilder& SetRelative(bool relative = true) &;
+    TweenBuilder&& SetRelative(bool relative = true) && { return std::move(SetRelative(relative)); }
     // Ends the tween, without its completion callback, once `object` is destroyed. Every tween a
     // component creates through getter and setter should be linked to that component.
-    TweenBuilder& SetLink(const Trackable& object) { return SetLink(&object); }
-    TweenBuilder& SetLink(const Trackable* object);
+    TweenBuilder& SetLink(const Trackable& object) & { return SetLink(&object); }
+    TweenBuilder&& SetLink(const Trackable& object) && { return std::move(SetLink(object)); }
+    TweenBuilder& SetLink(const Trackable* object) &;
+    TweenBuilder&& SetLink(const Trackable* object) && { return std::move(SetLink(object)); }
     // Runs when the tween ends by itself or by Complete; never when it is killed. For a sequence
     // step: when that step ends.
-    TweenBuilder& OnComplete(std::function<void()> callback);
+    TweenBuilder& OnComplete(std::function<void()> callback) &;
+    TweenBuilder&& OnComplete(std::function<void()> callback) &&
+    {
+        return std::move(OnComplete(std::move(callback)));
+    }
 
     TweenHandle Play() { return PlayNode(); }
 };
@@ -109,26 +123,55 @@ public:
     ~SequenceBuilder();
 
     // After everything added so far.
-    SequenceBuilder& Append(TweenBuilder& step);
-    SequenceBuilder& Append(TweenBuilder&& step) { return Append(step); }
+    SequenceBuilder& Append(TweenBuilder& step) &;
+    SequenceBuilder&& Append(TweenBuilder& step) && { return std::move(Append(step)); }
+    SequenceBuilder& Append(TweenBuilder&& step) & { return Append(step); }
+    SequenceBuilder&& Append(TweenBuilder&& step) && { return std::move(Append(step)); }
     // At the same time as the step appended or inserted last (at 0 if there is none).
-    SequenceBuilder& Join(TweenBuilder& step);
-    SequenceBuilder& Join(TweenBuilder&& step) { return Join(step); }
+    SequenceBuilder& Join(TweenBuilder& step) &;
+    SequenceBuilder&& Join(TweenBuilder& step) && { return std::move(Join(step)); }
+    SequenceBuilder& Join(TweenBuilder&& step) & { return Join(step); }
+    SequenceBuilder&& Join(TweenBuilder&& step) && { return std::move(Join(step)); }
     // At `seconds` into the sequence, whatever else runs then.
-    SequenceBuilder& Insert(float seconds, TweenBuilder& step);
-    SequenceBuilder& Insert(float seconds, TweenBuilder&& step) { return Insert(seconds, step); }
+    SequenceBuilder& Insert(float seconds, TweenBuilder& step) &;
+    SequenceBuilder&& Insert(float seconds, TweenBuilder& step) &&
+    {
+        return std::move(Insert(seconds, step));
+    }
+    SequenceBuilder& Insert(float seconds, TweenBuilder&& step) & { return Insert(seconds, step); }
+    SequenceBuilder&& Insert(float seconds, TweenBuilder&& step) &&
+    {
+        return std::move(Insert(seconds, step));
+    }
     // A wait after everything added so far.
-    SequenceBuilder& AppendInterval(float seconds);
-    SequenceBuilder& AppendCallback(std::function<void()> callback);
-    SequenceBuilder& InsertCallback(float seconds, std::function<void()> callback);
+    SequenceBuilder& AppendInterval(float seconds) &;
+    SequenceBuilder&& AppendInterval(float seconds) && { return std::move(AppendInterval(seconds)); }
+    SequenceBuilder& AppendCallback(std::function<void()> callback) &;
+    SequenceBuilder&& AppendCallback(std::function<void()> callback) &&
+    {
+        return std::move(AppendCallback(std::move(callback)));
+    }
+    SequenceBuilder& InsertCallback(float seconds, std::function<void()> callback) &;
+    SequenceBuilder&& InsertCallback(float seconds, std::function<void()> callback) &&
+    {
+        return std::move(InsertCallback(seconds, std::move(callback)));
+    }
 
     // Each repetition plays every step again from the start values they read the first time.
-    SequenceBuilder& SetLoops(int count);
-    SequenceBuilder& SetDelay(float seconds);
-    SequenceBuilder& SetLink(const Trackable& object) { return SetLink(&object); }
-    SequenceBuilder& SetLink(const Trackable* object);
+    SequenceBuilder& SetLoops(int count) &;
+    SequenceBuilder&& SetLoops(int count) && { return std::move(SetLoops(count)); }
+    SequenceBuilder& SetDelay(float seconds) &;
+    SequenceBuilder&& SetDelay(float seconds) && { return std::move(SetDelay(seconds)); }
+    SequenceBuilder& SetLink(const Trackable& object) & { return SetLink(&object); }
+    SequenceBuilder&& SetLink(const Trackable& object) && { return std::move(SetLink(object)); }
+    SequenceBuilder& SetLink(const Trackable* object) &;
+    SequenceBuilder&& SetLink(const Trackable* object) && { return std::move(SetLink(object)); }
     // Runs when the whole sequence ends, after the callbacks of its last steps.
-    SequenceBuilder& OnComplete(std::function<void()> callback);
+    SequenceBuilder& OnComplete(std::function<void()> callback) &;
+    SequenceBuilder&& OnComplete(std::function<void()> callback) &&
+    {
+        return std::move(OnComplete(std::move(callback)));
+    }
 
     // One repetition, as built so far.
     float Duration() const;

@@ -338,7 +338,7 @@ void TweenManager::Kill(TweenHandle handle)
 bool TweenManager::Complete(TweenHandle handle)
 {
     Node* n = Lookup(handle);
-    if (!n || !IsLive(n->state))
+    if (!n || !IsLive(n->state) || n->completing)
         return false;
     if (!LinksAlive(*n))
     {
@@ -346,6 +346,7 @@ bool TweenManager::Complete(TweenHandle handle)
         return false;
     }
     ++busy_;
+    n->completing = true;
     if (n->kind == Kind::Sequence)
         PlaySteps(*n, n->sequence->duration);
     else

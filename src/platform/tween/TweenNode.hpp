@@ -103,8 +103,9 @@ struct Node
     LoopMode loopMode = LoopMode::Restart;
     bool captured = false; // start values read
     bool relative = false;
-    bool quatEnd = false; // the rotation's end was given as a rotation, not as angles
-    int32_t loops = 1;    // -1: endless
+    bool quatEnd = false;    // the rotation's end was given as a rotation, not as angles
+    bool completing = false; // inside Complete: a nested Complete of the same tween is refused
+    int32_t loops = 1;       // -1: endless
     float duration = 0;
     float delay = 0;
     double time = 0; // seconds since it was first updated (a root only)
