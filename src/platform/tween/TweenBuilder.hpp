@@ -4,6 +4,9 @@
 // its handle; appending it to a sequence hands it over to the sequence instead. A builder that
 // is dropped without either plays itself, so `tweens.Scale(t, 1.1f, 0.2f);` as a statement runs.
 // After Play or Append the builder is spent: further settings are refused with a logged error.
+//
+// Every setter has an rvalue twin, so a chain on a temporary stays a temporary: it can be kept in
+// a variable (`TweenBuilder b = tweens.To(...).SetEase(...);`) or returned from a helper.
 #pragma once
 
 #include "common/Handle.hpp"
