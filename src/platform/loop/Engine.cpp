@@ -1,11 +1,15 @@
 #include "platform/loop/Engine.hpp"
 
+#include "platform/animation/AnimationSystem.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/navigation/NavigationSystem.hpp"
 #include "platform/routines/RoutineScheduler.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
 #include "platform/tween/TweenManager.hpp"
+#include "platform/ui/UISystem.hpp"
 
 #include <algorithm>
 
@@ -198,6 +202,8 @@ bool Engine::LoadByIndex(int buildIndex)
     activeSceneIndex_ = buildIndex;
     activeSceneName_ = assets_->SceneName(buildIndex);
     ++sceneLoads_;
+    for (EngineSystem* s : systems_)
+        s->SceneReady();
     scene_->EndBatch(true);
     return true;
 }

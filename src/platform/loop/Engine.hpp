@@ -22,7 +22,11 @@
 
 namespace platform
 {
+class AnimationSystem;
 class AssetDatabase;
+class InputSystem;
+class NavigationSystem;
+class UISystem;
 class PreferencesStore;
 class RoutineScheduler;
 class Scene;
@@ -40,6 +44,8 @@ public:
     virtual void Advance(float /*dt*/) {}     // navigation agents, animators (7)
     virtual void Render() {}                  // (9)
     virtual void SceneUnloaded() {}           // after a scene's objects are gone (11)
+    // A new scene's objects exist and are bound, before any of their hooks runs (11).
+    virtual void SceneReady() {}
 };
 
 struct FrameTime
@@ -75,6 +81,10 @@ public:
     TweenManager& Tweens() { return *tweens_; }
     AssetDatabase& Assets() { return *assets_; }
     PreferencesStore& Preferences() { return *preferences_; }
+    InputSystem& Input() { return *input_; }
+    UISystem& UI() { return *ui_; }
+    NavigationSystem& Navigation() { return *navigation_; }
+    AnimationSystem& Animation() { return *animation_; }
     const FrameTime& Time() const { return time_; }
     const EngineOptions& Options() const { return options_; }
 
@@ -85,8 +95,8 @@ public:
     // Both return false (and log an error) for an unknown scene.
     bool LoadScene(int buildIndex);
     bool LoadScene(const std::string& name);
-    // Loads a scene at once, outside the frame (start-up, tests). Returns false with a logged
-    // error and an empty scene when the file is bad.
+    // Loads a scene at once, outside the frame (start-up, tests). A bad file is refused whole:
+    // false, one logged error, and the scene that was running keeps running.
     bool LoadSceneNow(int buildIndex);
     bool LoadSceneNow(const std::string& name);
     const std::string& ActiveSceneName() const { return activeSceneName_; }
@@ -116,6 +126,11 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<PreferencesStore> preferences_;
+    // The facilities that take part in the frame, in the order their passes run.
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<UISystem> ui_;
+    std::unique_ptr<NavigationSystem> navigation_;
+    std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     int pendingLoad_ = NoLoad;
