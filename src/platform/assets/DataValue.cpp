@@ -1,0 +1,206 @@
+#include "platform/assets/DataValue.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace platform
+{
+namespace
+{
+const std::string kEmptyString;
+const DataValue::Array kEmptyArray;
+const DataValue::Object kEmptyObject;
+
+// Builds the tree straight from the parser's events: no intermediate nlohmann document.
+class TreeBuilder final : public nlohmann::json_sax<nlohmann::json>
+{
+public:
+    explicit TreeBuilder(DataValue& root) : root_(root) {}
+
+    std::string error;
+
+    bool null() override { return Add(DataValue()); }
+    bool boolean(bool v) override { return Add(DataValue(v)); }
+    bool number_integer(number_integer_t v) override { return Add(DataValue(double(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return Add(DataValue(double(v))); }
+    bool number_float(number_float_t v, const string_t&) override { return Add(DataValue(double(v))); }
+    bool string(string_t& v) override { return Add(DataValue(std::move(v))); }
+    bool binary(binary_t&) override
+    {
+        error = "binary values are not supported";
+        return false;
+    }
+    bool start_object(std::size_t) override { return Open(DataValue(DataValue::Object{})); }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(DataValue(DataValue::Array{})); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& k) override
+    {
+        const DataValue::Object& members = std::as_const(*stack_.back()).Members();
+        for (const auto& m : members)
+            if (m.first == k)
+            {
+                error = "duplicate key \"" + k + "\"";
+                return false;
+            }
+        pendingKey_ = std::move(k);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
+    {
+        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." without the id.
+        std::string what = ex.what();
+        if (!what.empty() && what[0] == '[')
+        {
+            size_t close = what.find("] ");
+            if (close != std::string::npos)
+                what.erase(0, close + 2);
+        }
+        error = what;
+        return false;
+    }
+
+private:
+    // Only the open containers are on the stack, and a container is never moved while open:
+    // values are appended to the innermost one only.
+    DataValue* Put(DataValue v)
+    {
+        if (stack_.empty())
+        {
+            root_ = std::move(v);
+            return &root_;
+        }
+        DataValue& top = *stack_.back();
+        if (top.IsArray())
+        {
+            top.Items().push_back(std::move(v));
+            return &top.Items().back();
+        }
+        top.Members().emplace_back(std::move(pendingKey_), std::move(v));
+        return &top.Members().back().second;
+    }
+    bool Add(DataValue v) { return Put(std::move(v)) != nullptr; }
+    bool Open(DataValue v)
+    {
+        stack_.push_back(Put(std::move(v)));
+        return true;
+    }
+    bool Close()
+    {
+        stack_.pop_back();
+        return true;
+    }
+
+    DataValue& root_;
+    std::vector<DataValue*> stack_;
+    std::string pendingKey_;
+};
+} // namespace
+
+bool DataValue::AsBool() const
+{
+    const bool* b = std::get_if<bool>(&v_);
+    return b && *b;
+}
+
+double DataValue::AsNumber() const
+{
+    const double* n = std::get_if<double>(&v_);
+    return n ? *n : 0.0;
+}
+
+const std::string& DataValue::AsString() const
+{
+    const std::string* s = std::get_if<std::string>(&v_);
+    return s ? *s : kEmptyString;
+}
+
+const DataValue::Array& DataValue::Items() const
+{
+    const Array* a = std::get_if<Array>(&v_);
+    return a ? *a : kEmptyArray;
+}
+
+const DataValue::Object& DataValue::Members() const
+{
+    const Object* o = std::get_if<Object>(&v_);
+    return o ? *o : kEmptyObject;
+}
+
+DataValue::Array& DataValue::Items()
+{
+    if (!IsArray())
+        v_ = Array{};
+    return std::get<Array>(v_);
+}
+
+DataValue::Object& DataValue::Members()
+{
+    if (!IsObject())
+        v_ = Object{};
+    return std::get<Object>(v_);
+}
+
+const DataValue* DataValue::Find(std::string_view key) const
+{
+    const Object* o = std::get_if<Object>(&v_);
+    if (!o)
+        return nullptr;
+    for (const auto& m : *o)
+        if (m.first == key)
+            return &m.second;
+    return nullptr;
+}
+
+std::string FormatNumber(double n)
+{
+    if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 1e15)
+        return std::to_string(static_cast<long long>(n));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", n);
+    return buf;
+}
+
+std::string DataValue::Describe() const
+{
+    switch (GetKind())
+    {
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return AsBool() ? "true" : "false";
+    case Kind::Number:
+        return FormatNumber(AsNumber());
+    case Kind::String:
+    {
+        const std::string& s = AsString();
+        if (s.size() > 40)
+            return "\"" + s.substr(0, 37) + "...\"";
+        return "\"" + s + "\"";
+    }
+    case Kind::Array:
+        return Items().empty() ? "an empty array" : "an array";
+    case Kind::Object:
+        return "an object";
+    }
+    return "?";
+}
+
+bool ParseJson(std::string_view text, DataValue& out, std::string& error)
+{
+    out = DataValue();
+    TreeBuilder builder(out);
+    bool ok = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true, false);
+    if (!ok)
+    {
+        error = builder.error.empty() ? "malformed JSON" : builder.error;
+        out = DataValue();
+    }
+    return ok;
+}
+} // namespace platform

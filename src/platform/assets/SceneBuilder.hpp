@@ -1,0 +1,53 @@
+// Builds objects from parsed scene and template files, in two passes: first every object and
+// component of the file (dormant, inside the scene's open batch), then every field, once all the
+// objects a reference may name exist. Used by AssetDatabase; not part of the facility's face.
+#pragma once
+
+#include "platform/assets/AssetDatabase.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+class SceneBuilder
+{
+public:
+    SceneBuilder(AssetDatabase& db, Scene& scene);
+    ~SceneBuilder();
+    SceneBuilder(const SceneBuilder&) = delete;
+    SceneBuilder& operator=(const SceneBuilder&) = delete;
+
+    // Pass 1 for a scene file's {"objects": [...]}.
+    bool AddSceneFile(const std::string& file, const DataValue& data);
+    // Pass 1 for a template's root, under `parent`.
+    GameObject* AddTemplate(const TemplateAsset& tpl, Transform* parent);
+    // Pass 2: binds every component's fields and checks every rule.
+    bool Bind();
+
+    const std::string& Error() const { return error_; }
+
+private:
+    struct Scope;
+    struct Pending;
+
+    // `slot` names the entry ("children[2]") when its data is too broken to give a name.
+    GameObject* BuildObject(const DataValue& data, Transform* parent, Scope& scope, const std::string& slot);
+    GameObject* BuildInstance(const DataValue& data, Transform* parent, Scope& scope,
+                              const std::string& slot);
+    bool ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope, const std::string& label);
+    bool AddComponents(const DataValue& list, GameObject& o, Scope& scope, const std::string& label);
+    bool AddChildren(const DataValue& list, GameObject& o, Scope& scope, const std::string& label);
+    bool Fail(const Scope& scope, const std::string& label, const std::string& message);
+
+    AssetDatabase& db_;
+    Scene& scene_;
+    std::vector<std::unique_ptr<Scope>> scopes_;
+    std::vector<Pending> pending_;
+    std::vector<const TemplateAsset*> instancing_;
+    // Pending sources point into these templates' data.
+    std::vector<std::shared_ptr<const TemplateAsset>> held_;
+    std::string error_;
+};
+} // namespace platform
