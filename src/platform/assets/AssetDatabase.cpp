@@ -355,7 +355,7 @@ std::shared_ptr<const TemplateAsset> AssetDatabase::TemplateFile(const std::stri
         return nullptr;
     auto tpl = std::dynamic_pointer_cast<const TemplateAsset>(a);
     if (!tpl)
-        error = "\"" + path + "\" is a " + a->TypeName() + " asset, not a template";
+        error = "\"" + path + "\" is an asset of type " + a->TypeName() + ", not a template";
     return tpl;
 }
 

@@ -146,7 +146,7 @@ std::shared_ptr<T> AssetDatabase::LoadAsset(const std::string& path, std::string
         return nullptr;
     auto typed = std::dynamic_pointer_cast<T>(a);
     if (!typed)
-        error = path + " is a " + a->TypeName() + ", not a " + types_.LabelOf(typeid(T));
+        error = path + " is of type " + a->TypeName() + ", not " + types_.LabelOf(typeid(T));
     return typed;
 }
 

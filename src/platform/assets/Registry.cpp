@@ -442,6 +442,7 @@ bool Registry::BindCallbacks(const DataValue& value, CallbackList& out, BindCont
         if (!op->takesArg && arg)
             return e.Fail("operation " + op->owner + "." + name + " takes no argument");
         std::function<void()> call;
+        e.path.clear();
         if (!op->bind(target, arg, ctx, e, call))
         {
             e.Prefix(at + ".arg");
@@ -597,8 +598,8 @@ bool DecodeAssetRef(const DataValue& v, std::shared_ptr<Asset>& out, BindContext
 bool WrongAssetType(const DataValue& v, const Asset& got, const std::string& expected, DecodeError& e)
 {
     std::string kind = dynamic_cast<const TemplateAsset*>(&got) ? std::string("a template")
-                                                                : "a " + got.TypeName() + " asset";
-    return e.Fail("expected a " + expected + " asset, " + v.Describe() + " is " + kind);
+                                                                : "an asset of type " + got.TypeName();
+    return e.Fail("expected an asset of type " + expected + ", " + v.Describe() + " is " + kind);
 }
 
 bool DecodeTemplateRef(const DataValue& v, TemplateRef& out, bool (*rootCheck)(GameObject&),

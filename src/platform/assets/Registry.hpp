@@ -593,7 +593,7 @@ TypeBuilder<T> Registry::AddAsset(std::string name)
 template <class T>
 TypeBuilder<T> Registry::AddRecord(std::string name)
 {
-    static_assert(std::is_default_constructible_v<T> && std::is_copy_constructible_v<T>,
+    static_assert(std::is_class_v<T> && std::is_default_constructible_v<T> && std::is_copy_constructible_v<T>,
                   "records are default-constructible values");
     return TypeBuilder<T>(*this, Add(TypeKind::Record, std::move(name), typeid(T)));
 }
@@ -601,6 +601,7 @@ TypeBuilder<T> Registry::AddRecord(std::string name)
 template <class T>
 TypeBuilder<T> Registry::AddBase(std::string name)
 {
+    static_assert(std::is_class_v<T>, "a base is a class whose fields several types share");
     return TypeBuilder<T>(*this, Add(TypeKind::Base, std::move(name), typeid(T)));
 }
 

@@ -362,7 +362,7 @@ TEST_F(SceneLoad, SettingsFilesHoldCallbackListsTemplatesAndOtherAssets)
     actions->actions.Invoke();
     EXPECT_TRUE(capture.Contains("from settings"));
     EXPECT_FALSE(engine->Assets().LoadAsset<TestSettings>("settings/Actions.json", error));
-    EXPECT_NE(error.find("not a TestSettings"), std::string::npos) << error;
+    EXPECT_NE(error.find("not TestSettings"), std::string::npos) << error;
 }
 } // namespace
 } // namespace assets_test

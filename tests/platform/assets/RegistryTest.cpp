@@ -1,0 +1,165 @@
+// The registry's listing and its registration errors, asset paths, the value tree, and files on
+// disk.
+#include "AssetsFixture.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace assets_test
+{
+namespace
+{
+struct Unregistered
+{
+    int x = 0;
+};
+enum class Loose
+{
+    A
+};
+struct Holder : Component
+{
+    Unregistered record;
+    Loose loose = Loose::A;
+    std::string text;
+    int number = 0;
+};
+
+TEST(AssetRegistry, DescribeListsEveryFieldWithItsTypeAndRules)
+{
+    Registry r;
+    RegisterTestTypes(r);
+    const std::string listing = r.Describe();
+    for (const char* line :
+         {"component Ranged\n", "  speed: number, range [0, 10]\n", "  area: Vec2, min 0\n",
+          "  list: array of integer, non-empty\n", "  (1 check)\n", "record TrampolinePosition\n",
+          "  transform: reference to Transform, required\n", "  places: array of TrampolinePosition\n",
+          "  settings: asset TestSettings\n", "  typedCoin: template with Coin\n",
+          "  voice: reference to assets_test::ISpeaker\n", "enum Mood: Calm, Angry, Happy\n",
+          "  moveSpeed: number, min 0\n", "  Transform.SetLocalScale(Vec3)\n",
+          "  Log.Info(string), no target\n", "  Clicker.Note(string)\n", "  GameObject.SetActive(bool)\n"})
+        EXPECT_NE(listing.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << listing;
+    EXPECT_EQ(r.Verify(), "");
+}
+
+TEST(AssetRegistry, VerifyNamesFieldTypesThatWereNeverRegistered)
+{
+    Registry r;
+    r.AddComponent<Holder>("Holder")
+        .Field("record", &Holder::record)
+        .Field("loose", &Holder::loose)
+        .Field("text", &Holder::text);
+    const std::string problems = r.Verify();
+    EXPECT_NE(problems.find(
+                  "Holder.record: type assets_test::(anonymous namespace)::Unregistered is not registered"),
+              std::string::npos)
+        << problems;
+    EXPECT_NE(problems.find("Holder.loose"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("Holder.text"), std::string::npos) << problems;
+}
+
+TEST(AssetRegistry, RegistrationMistakesThrow)
+{
+    Registry r;
+    r.AddComponent<Holder>("Holder").Field("number", &Holder::number);
+    EXPECT_THROW(r.AddRecord<Unregistered>("Holder"), std::logic_error);       // name taken
+    EXPECT_THROW(r.AddBase<Holder>("Other"), std::logic_error);                // type taken
+    EXPECT_THROW(r.AddRecord<Unregistered>("Transform"), std::logic_error);    // runtime name
+    EXPECT_THROW(r.AddRecord<Unregistered>("U").Required(), std::logic_error); // no field yet
+    Registry r2;
+    auto b = r2.AddComponent<Holder>("Holder");
+    EXPECT_THROW(b.Field("text", &Holder::text).Min(0), std::logic_error);            // not numeric
+    EXPECT_THROW(b.Field("number", &Holder::number).NonEmpty(), std::logic_error);    // not sized
+    EXPECT_THROW(b.Field("number", &Holder::number), std::logic_error);               // twice
+    EXPECT_THROW(b.Field("n2", &Holder::number).Range(2, 1), std::logic_error);       // inverted
+    EXPECT_THROW(r2.AddComponent<Walker>("Walker").Base<Mover>(), std::logic_error);  // base not registered
+    EXPECT_THROW(r2.AddOperation<Speaker>("Say", [](Speaker&) {}), std::logic_error); // type not registered
+    EXPECT_THROW(r2.AddOperation<GameObject>("SetActive", &GameObject::SetActive), std::logic_error); // twice
+    EXPECT_THROW(r2.CreateAsset<TestSettings>(), std::logic_error);
+}
+
+TEST(AssetPaths, NormalizeKeepsPathsInsideTheRoot)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out; // null: refused
+        const char* why = "";
+    };
+    const Case cases[] = {
+        {"settings/Game.json", "settings/Game.json"},
+        {"./settings//Game.json", "settings/Game.json"},
+        {"scenes/../settings/Game.json", "settings/Game.json"},
+        {"a/b/../../c.json", "c.json"},
+        {"../Game.json", nullptr, "leaves the assets root"},
+        {"settings/../../Game.json", nullptr, "leaves the assets root"},
+        {"/etc/passwd", nullptr, "not absolute"},
+        {"C:/x.json", nullptr, "not absolute"},
+        {"settings\\Game.json", nullptr, "use '/'"},
+        {"", nullptr, "empty"},
+        {"./", nullptr, "names no file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        std::string out, error;
+        bool ok = NormalizeAssetPath(c.in, out, error);
+        EXPECT_EQ(ok, c.out != nullptr);
+        if (c.out)
+            EXPECT_EQ(out, c.out);
+        else
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(AssetData, ObjectsKeepFileOrderAndDescribeTheirValues)
+{
+    DataValue v;
+    std::string error;
+    ASSERT_TRUE(ParseJson(R"({"z": 1, "a": [true, null, "s"], "m": {"k": 2.5}})", v, error)) << error;
+    ASSERT_EQ(v.Members().size(), 3u);
+    EXPECT_EQ(v.Members()[0].first, "z");
+    EXPECT_EQ(v.Members()[1].first, "a");
+    EXPECT_EQ(v.Find("m")->Find("k")->AsNumber(), 2.5);
+    EXPECT_EQ(v.Find("missing"), nullptr);
+    EXPECT_EQ(v.Find("a")->Items()[0].Describe(), "true");
+    EXPECT_EQ(v.Find("a")->Items()[1].Describe(), "null");
+    EXPECT_EQ(v.Find("a")->Items()[2].Describe(), "\"s\"");
+    EXPECT_EQ(v.Find("z")->Describe(), "1");
+    EXPECT_EQ(v.Find("m")->Describe(), "an object");
+    EXPECT_FALSE(ParseJson("{\"a\": 1} trailing", v, error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    EXPECT_FALSE(ParseJson("{\"a\": \n[1, 2,]}", v, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+TEST(AssetFiles, ScenesLoadFromTheAssetsDirectory)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tp-assets-" + std::to_string(::getpid()));
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "settings");
+    auto write = [&](const char* path, const char* text) { std::ofstream(root / path) << text; };
+    write("build.json", R"({"scenes": ["scenes/Main.json", "scenes/Broken.json"]})");
+    write("scenes/Main.json", R"({"objects": [{"name": "E", "components": [
+        {"type": "Everything", "settings": "settings/Game.json"}]}]})");
+    write("settings/Game.json", R"({"type": "TestSettings", "count": 8})");
+    {
+        LogCapture capture;
+        EngineOptions options;
+        options.assetsDir = root.string();
+        Engine engine(options);
+        RegisterTestTypes(engine.Assets().Types());
+        ASSERT_TRUE(engine.LoadSceneNow("Main"));
+        GameObject* e = engine.GetScene().Find("E");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->GetComponent<Everything>()->settings->count, 8);
+        EXPECT_FALSE(engine.LoadSceneNow("Broken"));
+        EXPECT_TRUE(capture.Contains("scenes/Broken.json: cannot read the file: No such file or directory"));
+    }
+    fs::remove_all(root);
+}
+} // namespace
+} // namespace assets_test
