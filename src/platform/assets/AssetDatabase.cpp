@@ -147,7 +147,7 @@ void AssetDatabase::SetFileReader(FileReader reader)
     buildError_.clear();
 }
 
-bool AssetDatabase::ReadData(const std::string& path, DataValue& out, std::string& error)
+bool AssetDatabase::ReadData(const std::string& path, DataValue& out, std::string& error) const
 {
     std::string text, problem;
     if (!reader_ || !reader_(path, text, problem))
@@ -177,7 +177,7 @@ void AssetDatabase::LoadBuild() const
     };
     DataValue data;
     std::string error;
-    if (!const_cast<AssetDatabase*>(this)->ReadData("build.json", data, error))
+    if (!ReadData("build.json", data, error))
         return fail(error);
     const DataValue* scenes = data.Find("scenes");
     if (!data.IsObject() || !scenes || !scenes->IsArray())

@@ -18,7 +18,8 @@
 //             "overrides": {"Coin": {"value": 5}}   (fields of the root's first component of a type),
 //             "components": [...], "children": [...]   (added to the root)}
 //
-// Every key is optional; unknown keys are errors. "position", "rotation" (Euler degrees) and
+// Every key is optional; unknown keys are errors. An object's name defaults to its id, else
+// "GameObject"; an instance keeps the template root's name unless it gives a name or an id. "position", "rotation" (Euler degrees) and
 // "scale" are local. "persistent" (root objects only) keeps the hierarchy across scene loads.
 //
 // References: "#id" names an object of the same file by its "id", or else by its name when that
@@ -112,8 +113,8 @@ private:
     friend class SceneBuilder;
 
     void LoadBuild() const;
-    bool ReadData(const std::string& path, DataValue& out, std::string& error);
-    // A cached asset or template; `engine` is the one scenes are built for (may be null).
+    bool ReadData(const std::string& path, DataValue& out, std::string& error) const;
+    // A cached asset or template.
     std::shared_ptr<Asset> Load(const std::string& path, std::string& error);
     // A parsed template, not yet proven to build.
     std::shared_ptr<const TemplateAsset> TemplateFile(const std::string& path, std::string& error);

@@ -33,7 +33,13 @@ public:
         error = "binary values are not supported";
         return false;
     }
-    bool start_object(std::size_t) override { return Open(DataValue(DataValue::Object{})); }
+    bool start_object(std::size_t) override
+    {
+        // Objects in data files mostly have a handful of keys; skip the first regrowths.
+        DataValue::Object members;
+        members.reserve(4);
+        return Open(DataValue(std::move(members)));
+    }
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(DataValue(DataValue::Array{})); }
     bool end_array() override { return Close(); }

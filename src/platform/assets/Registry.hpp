@@ -22,6 +22,12 @@
 //   registry.AddComponent<PlayerController>("PlayerController").Base<BaseCharacterController>();
 //   registry.AddOperation<Door>("Open", &Door::Open);
 //
+// Rules apply to the field just listed: Required() (present in the data; a reference, or every
+// entry of an array of them, also set), Min / Max / Range (numbers, each component of Vec2 and
+// Vec3, each entry of an array), NonEmpty() (arrays, strings). Check(fn) states an invariant
+// between fields; Loaded(fn) lets a settings asset build derived tables. Fields absent from the
+// data keep their C++ defaults.
+//
 // Binding happens at load: a field is a member pointer behind a small virtual decoder, so nothing
 // is looked up by string once the objects run. Registration mistakes (a duplicate name, a rule
 // on the wrong kind of field) throw std::logic_error: they are programming errors found at
@@ -448,8 +454,7 @@ public:
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>, "the member must belong to the type");
         if (type_->kind == TypeKind::Enum)
             throw std::logic_error("enum " + type_->name + " has no fields");
-        if (type_->FindField(name))
-            throw std::logic_error(type_->name + ": field \"" + name + "\" is registered twice");
+        CheckName(name);
         auto field = std::make_unique<detail::MemberField<T, C, M>>(std::move(name), member);
         last_ = field.get();
         type_->fields.push_back(field.get());
@@ -523,8 +528,7 @@ public:
                                    " is not registered");
         for (const FieldBase* f : base->fields)
         {
-            if (type_->FindField(f->Name()))
-                throw std::logic_error(type_->name + ": field \"" + f->Name() + "\" is registered twice");
+            CheckName(f->Name());
             auto field = std::make_unique<detail::InheritedField<T, B>>(*f);
             type_->fields.push_back(field.get());
             type_->ownedFields.push_back(std::move(field));
@@ -547,6 +551,16 @@ public:
     const TypeInfo& Info() const { return *type_; }
 
 private:
+    // Files use "type" (components and assets) and "enabled" (components) themselves.
+    void CheckName(const std::string& name) const
+    {
+        if (type_->FindField(name))
+            throw std::logic_error(type_->name + ": field \"" + name + "\" is registered twice");
+        const bool component = type_->kind == TypeKind::Component;
+        if ((component || type_->kind == TypeKind::Asset) &&
+            (name == "type" || (component && name == "enabled")))
+            throw std::logic_error(type_->name + ": \"" + name + "\" is a reserved key in data files");
+    }
     FieldBase& Last(const char* what)
     {
         if (!last_)

@@ -78,6 +78,8 @@ TEST(AssetRegistry, RegistrationMistakesThrow)
     EXPECT_THROW(r2.AddOperation<Speaker>("Say", [](Speaker&) {}), std::logic_error); // type not registered
     EXPECT_THROW(r2.AddOperation<GameObject>("SetActive", &GameObject::SetActive), std::logic_error); // twice
     EXPECT_THROW(r2.CreateAsset<TestSettings>(), std::logic_error);
+    EXPECT_THROW(b.Field("enabled", &Holder::number), std::logic_error); // reserved in data
+    EXPECT_THROW(r2.AddAsset<TestSettings>("T").Field("type", &TestSettings::title), std::logic_error);
 }
 
 TEST(AssetPaths, NormalizeKeepsPathsInsideTheRoot)
