@@ -18,9 +18,10 @@ class EngineTest : public ::testing::Test
 protected:
     static constexpr float Dt = 0.02f;
 
-    platform::Engine engine;
+    // Declared before the engine: its shutdown still runs hooks that write to them.
     platform::LogCapture log;
     std::vector<std::string> trace;
+    platform::Engine engine;
 
     platform::Scene& scene() { return engine.GetScene(); }
     platform::GameObject& Make(const std::string& name, platform::Transform* parent = nullptr)

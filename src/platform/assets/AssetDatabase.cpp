@@ -67,7 +67,10 @@ private:
 
 bool NormalizeAssetPath(std::string_view path, std::string& out, std::string& error)
 {
-    const std::string quoted = "\"" + std::string(path) + "\"";
+    // Built by append: g++ 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string(...).
+    std::string quoted;
+    quoted.reserve(path.size() + 2);
+    quoted.append(1, '"').append(path).append(1, '"');
     if (path.empty())
     {
         error = "empty asset path";
