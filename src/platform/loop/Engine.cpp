@@ -4,6 +4,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/loop/RuntimeTypes.hpp"
 #include "platform/navigation/NavigationSystem.hpp"
 #include "platform/routines/RoutineScheduler.hpp"
 #include "platform/scene/Scene.hpp"
