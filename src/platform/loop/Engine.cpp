@@ -16,6 +16,23 @@
 
 namespace platform
 {
+namespace
+{
+// Live engines in construction order; tests hold several at once and drop them in any order.
+std::vector<Engine*>& LiveEngines()
+{
+    static std::vector<Engine*> engines;
+    return engines;
+}
+uint64_t lastSerial = 0;
+} // namespace
+
+Engine* Engine::Current()
+{
+    auto& engines = LiveEngines();
+    return engines.empty() ? nullptr : engines.back();
+}
+
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
@@ -23,11 +40,15 @@ Engine::Engine(EngineOptions options)
       scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+    serial_ = ++lastSerial;
+    LiveEngines().push_back(this);
 }
 
 Engine::~Engine()
 {
+    // Still current while the shutdown runs its hooks.
     Shutdown();
+    std::erase(LiveEngines(), this);
 }
 
 void Engine::Shutdown()

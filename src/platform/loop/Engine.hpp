@@ -88,6 +88,13 @@ public:
     const FrameTime& Time() const { return time_; }
     const EngineOptions& Options() const { return options_; }
 
+    // The most recently constructed engine that is still alive, or null: how code attached to no
+    // scene object (the framework's static helpers) finds its engine. The runtime never uses it.
+    static Engine* Current();
+    // Distinct for every engine of the process, unlike its address, which a later engine may
+    // reuse: state kept on behalf of one engine can tell that it belongs to an earlier one.
+    uint64_t Serial() const { return serial_; }
+
     // Runs one frame of `dt` seconds.
     void Frame(float dt);
 
@@ -139,6 +146,7 @@ private:
     int sceneLoads_ = 0;
     double lastSaveTime_ = -1e9;
     bool shutDown_ = false;
+    uint64_t serial_ = 0;
 };
 
 } // namespace platform
