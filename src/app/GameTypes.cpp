@@ -1,6 +1,7 @@
 #include "app/App.hpp"
 
 #include "flow/FlowTypes.hpp"
+#include "framework/FrameworkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
 
@@ -8,4 +9,5 @@ void RegisterGameTypes(platform::Engine& engine)
 {
     platform::Registry& registry = engine.Assets().Types();
     RegisterFlowTypes(registry);
+    RegisterFrameworkTypes(registry);
 }

@@ -190,7 +190,7 @@ TEST_F(FrameworkHost, TheFirstUseCreatesAHostNamedAfterItThatSurvivesASceneUnloa
     EXPECT_EQ(scene().ObjectCount(), 1u);
 }
 
-// Mended: with no host, each operation does nothing, the routine is dropped unrun, and ids are -1.
+// With no host, each operation does nothing, the routine is dropped unrun, and ids are -1.
 TEST_F(FrameworkHost, WithTheHostDisabledEveryOperationDoesNothing)
 {
     int frames = 0;

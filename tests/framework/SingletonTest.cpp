@@ -34,7 +34,7 @@ TEST_F(FrameworkSingleton, AnInstancePlacedInTheSceneIsTheOneHandedOut)
     EXPECT_EQ(scene().ObjectCount(), 1u);
 }
 
-// Mended: the duplicate's disable hook leaves the registered instance in service.
+// The duplicate's disable hook leaves the registered instance in service.
 TEST_F(FrameworkSingleton, ASecondInstanceDestroysItsObjectAndLeavesTheFirstInService)
 {
     Jukebox* first = Jukebox::Instance();
@@ -48,7 +48,7 @@ TEST_F(FrameworkSingleton, ASecondInstanceDestroysItsObjectAndLeavesTheFirstInSe
     EXPECT_EQ(Jukebox::Instance(), first);
 }
 
-// Mended: a component registered by Instance() before its creation hook ran is kept by that hook.
+// A component registered by Instance() before its creation hook ran is kept by that hook.
 TEST_F(FrameworkSingleton, AnInstanceFoundBeforeItsCreationHookIsKeptByThatHook)
 {
     scene().BeginBatch(); // the loader's dormant phase: objects exist, hooks wait
