@@ -2,6 +2,7 @@
 
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/routines/RoutineScheduler.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -15,9 +16,10 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
-      scene_(std::make_unique<Scene>(*this))
+      physics_(std::make_unique<PhysicsWorld>()), scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+    AddSystem(physics_.get());
 }
 
 Engine::~Engine()

@@ -23,6 +23,7 @@
 namespace platform
 {
 class AssetDatabase;
+class PhysicsWorld;
 class PreferencesStore;
 class RoutineScheduler;
 class Scene;
@@ -75,6 +76,7 @@ public:
     TweenManager& Tweens() { return *tweens_; }
     AssetDatabase& Assets() { return *assets_; }
     PreferencesStore& Preferences() { return *preferences_; }
+    PhysicsWorld& Physics() { return *physics_; }
     const FrameTime& Time() const { return time_; }
     const EngineOptions& Options() const { return options_; }
 
@@ -116,6 +118,8 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<PreferencesStore> preferences_;
+    // Before the scene: colliders leave the world while the scene is torn down.
+    std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     int pendingLoad_ = NoLoad;
