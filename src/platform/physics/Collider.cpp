@@ -39,18 +39,46 @@ void Collider::onDisabled()
     GetEngine().Physics().Leave(*this);
 }
 
-collision::WorldShape BoxCollider::ComputeWorldShape() const
+collision::WorldShape Collider::ComputeWorldShape() const
 {
-    return collision::MakeBox(transform().LocalToWorld(), center, size);
+    return ShapeAt(transform().LocalToWorld());
 }
 
-collision::WorldShape SphereCollider::ComputeWorldShape() const
+void BoxCollider::GetShapeParams(ShapeParams& out) const
 {
-    return collision::MakeSphere(transform().LocalToWorld(), center, radius);
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = size.x, out[4] = size.y, out[5] = size.z;
+    out[6] = out[7] = 0;
 }
 
-collision::WorldShape CapsuleCollider::ComputeWorldShape() const
+collision::WorldShape BoxCollider::ShapeAt(const Mat4& m) const
 {
-    return collision::MakeCapsule(transform().LocalToWorld(), center, radius, height, direction);
+    return collision::MakeBox(m, center, size);
+}
+
+void SphereCollider::GetShapeParams(ShapeParams& out) const
+{
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = radius;
+    out[4] = out[5] = out[6] = out[7] = 0;
+}
+
+collision::WorldShape SphereCollider::ShapeAt(const Mat4& m) const
+{
+    return collision::MakeSphere(m, center, radius);
+}
+
+void CapsuleCollider::GetShapeParams(ShapeParams& out) const
+{
+    out[0] = center.x, out[1] = center.y, out[2] = center.z;
+    out[3] = radius;
+    out[4] = height;
+    out[5] = float(direction);
+    out[6] = out[7] = 0;
+}
+
+collision::WorldShape CapsuleCollider::ShapeAt(const Mat4& m) const
+{
+    return collision::MakeCapsule(m, center, radius, height, direction);
 }
 } // namespace platform

@@ -44,10 +44,17 @@ public:
     Rigidbody* AttachedRigidbody() const;
 
     // The shape in world space where the transform stands now (for the physics world).
-    virtual collision::WorldShape ComputeWorldShape() const = 0;
+    collision::WorldShape ComputeWorldShape() const;
 
     void onEnabled() final;
     void onDisabled() final;
+
+    // The fields that size the shape, padded with zeros: the physics world compares them with
+    // the last step's to skip colliders that did not change.
+    static constexpr int ShapeParamCount = 8;
+    using ShapeParams = float[ShapeParamCount];
+    virtual void GetShapeParams(ShapeParams& out) const = 0;
+    virtual collision::WorldShape ShapeAt(const Mat4& localToWorld) const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -60,7 +67,8 @@ public:
     Vec3 center;
     Vec3 size{1, 1, 1};
 
-    collision::WorldShape ComputeWorldShape() const override;
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 
 class SphereCollider final : public Collider
@@ -69,7 +77,8 @@ public:
     Vec3 center;
     float radius = 0.5f;
 
-    collision::WorldShape ComputeWorldShape() const override;
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 
 class CapsuleCollider final : public Collider
@@ -83,6 +92,7 @@ public:
     float height = 2.0f;
     int direction = AxisY;
 
-    collision::WorldShape ComputeWorldShape() const override;
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 } // namespace platform

@@ -191,11 +191,38 @@ bool RoundBox(const WorldShape& s, const WorldShape& t, Contact& out)
     return out.depth > 0;
 }
 
-// Separating axes of two oriented boxes: three face normals each, nine edge crossings. The
-// least overlap gives the push; face axes win near-ties so resting boxes get clean normals.
+bool IsAxisAligned(const WorldShape& b)
+{
+    return b.axis[0] == Vec3::Right() && b.axis[1] == Vec3::Up() && b.axis[2] == Vec3::Forward();
+}
+
+// Separating axes of two oriented boxes: three face normals each, nine edge crossings, all
+// taken in the frame of `s` so an edge axis costs a few products. The least overlap gives the
+// push; face axes win near-ties so resting boxes get clean normals. A separation of more than
+// a centimetre on any axis ends the search, so a depth below that is not the largest gap.
 bool BoxBox(const WorldShape& s, const WorldShape& t, Contact& out)
 {
-    Vec3 d = s.center - t.center;
+    constexpr float Decisive = -0.01f;
+    const Vec3 d = s.center - t.center;
+    const float hs[3] = {s.half.x, s.half.y, s.half.z};
+    const float ht[3] = {t.half.x, t.half.y, t.half.z};
+
+    if (IsAxisAligned(s) && IsAxisAligned(t))
+    {
+        out.depth = std::numeric_limits<float>::max();
+        for (int i = 0; i < 3; ++i)
+        {
+            float di = Comp(d, i);
+            float overlap = hs[i] + ht[i] - std::fabs(di);
+            if (overlap < out.depth)
+            {
+                out.depth = overlap;
+                out.normal = di >= 0 ? s.axis[i] : -s.axis[i];
+            }
+        }
+        return out.depth > 0;
+    }
+
     float R[3][3], AbsR[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -203,55 +230,63 @@ bool BoxBox(const WorldShape& s, const WorldShape& t, Contact& out)
             R[i][j] = Dot(s.axis[i], t.axis[j]);
             AbsR[i][j] = std::fabs(R[i][j]) + 1e-6f;
         }
-    float hs[3] = {s.half.x, s.half.y, s.half.z};
-    float ht[3] = {t.half.x, t.half.y, t.half.z};
+    const float T[3] = {Dot(d, s.axis[0]), Dot(d, s.axis[1]), Dot(d, s.axis[2])};
 
     float best = std::numeric_limits<float>::max();
     Vec3 bestAxis = Vec3::Up();
-    auto consider = [&](Vec3 axis, float overlap, float dist)
-    {
-        if (overlap < best)
-        {
-            best = overlap;
-            bestAxis = dist >= 0 ? axis : -axis;
-        }
-    };
     for (int i = 0; i < 3; ++i)
     {
         float rt = ht[0] * AbsR[i][0] + ht[1] * AbsR[i][1] + ht[2] * AbsR[i][2];
-        float dist = Dot(d, s.axis[i]);
-        consider(s.axis[i], hs[i] + rt - std::fabs(dist), dist);
+        float overlap = hs[i] + rt - std::fabs(T[i]);
+        if (overlap < best)
+        {
+            best = overlap;
+            bestAxis = T[i] >= 0 ? s.axis[i] : -s.axis[i];
+        }
     }
     for (int j = 0; j < 3; ++j)
     {
         float rs = hs[0] * AbsR[0][j] + hs[1] * AbsR[1][j] + hs[2] * AbsR[2][j];
-        float dist = Dot(d, t.axis[j]);
-        consider(t.axis[j], rs + ht[j] - std::fabs(dist), dist);
+        float dist = T[0] * R[0][j] + T[1] * R[1][j] + T[2] * R[2][j];
+        float overlap = rs + ht[j] - std::fabs(dist);
+        if (overlap < best)
+        {
+            best = overlap;
+            bestAxis = dist >= 0 ? t.axis[j] : -t.axis[j];
+        }
     }
-    float faceBest = best;
+    if (best < Decisive)
+    {
+        out.normal = bestAxis;
+        out.depth = best;
+        return false;
+    }
+    const float faceBest = best;
     for (int i = 0; i < 3; ++i)
+    {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j)
         {
-            Vec3 axis = Cross(s.axis[i], t.axis[j]);
-            float len = axis.Length();
-            if (len < 1e-3f)
+            float len2 = 1.0f - R[i][j] * R[i][j];
+            if (len2 < 1e-6f)
                 continue; // parallel edges: the face axes already cover this direction
-            axis = axis / len;
-            float rs = 0, rt = 0;
-            for (int k = 0; k < 3; ++k)
-            {
-                rs += hs[k] * std::fabs(Dot(s.axis[k], axis));
-                rt += ht[k] * std::fabs(Dot(t.axis[k], axis));
-            }
-            float dist = Dot(d, axis);
-            float overlap = rs + rt - std::fabs(dist);
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float rs = hs[i1] * AbsR[i2][j] + hs[i2] * AbsR[i1][j];
+            float rt = ht[j1] * AbsR[i][j2] + ht[j2] * AbsR[i][j1];
+            float dist = T[i2] * R[i1][j] - T[i1] * R[i2][j];
+            float inv = 1.0f / std::sqrt(len2);
+            float overlap = (rs + rt - std::fabs(dist)) * inv;
             // Separation on any axis is decisive; an edge push must clearly beat the faces.
-            if (overlap < 0 ? overlap < best : overlap < faceBest * 0.95f - 1e-3f && overlap < best)
-            {
-                best = overlap;
-                bestAxis = dist >= 0 ? axis : -axis;
-            }
+            bool take = overlap < 0 ? overlap < best : (overlap < faceBest * 0.95f - 1e-3f && overlap < best);
+            if (!take)
+                continue;
+            best = overlap;
+            Vec3 axis = Cross(s.axis[i], t.axis[j]) * inv;
+            bestAxis = dist >= 0 ? axis : -axis;
+            if (best < Decisive)
+                break;
         }
+    }
     out.normal = bestAxis;
     out.depth = best;
     return best > 0;
@@ -296,6 +331,12 @@ void WorldShape::UpdateBounds()
     }
 }
 
+bool SameShape(const WorldShape& x, const WorldShape& y)
+{
+    return x.kind == y.kind && x.center == y.center && x.half == y.half && x.a == y.a && x.b == y.b &&
+           x.radius == y.radius && x.axis[0] == y.axis[0] && x.axis[1] == y.axis[1] && x.axis[2] == y.axis[2];
+}
+
 WorldShape MakeBox(const Mat4& m, Vec3 center, Vec3 size)
 {
     WorldShape s;
@@ -307,7 +348,7 @@ WorldShape MakeBox(const Mat4& m, Vec3 center, Vec3 size)
     {
         Vec3 c = Column(m, i);
         len[i] = c.Length();
-        s.axis[i] = len[i] > 1e-12f ? c / len[i] : fallback[i];
+        s.axis[i] = len[i] > 1e-12f ? c * (1.0f / len[i]) : fallback[i];
     }
     s.half = {std::fabs(size.x) * 0.5f * len[0], std::fabs(size.y) * 0.5f * len[1],
               std::fabs(size.z) * 0.5f * len[2]};
@@ -340,7 +381,7 @@ WorldShape MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, i
             side = std::max(side, len[i]);
     s.radius = std::fabs(radius) * side;
     Vec3 along = Column(m, k);
-    along = len[k] > 1e-12f ? along / len[k] : Vec3::Up();
+    along = len[k] > 1e-12f ? along * (1.0f / len[k]) : Vec3::Up();
     float halfCore = std::max(0.0f, std::fabs(height) * len[k] * 0.5f - s.radius);
     s.a = s.center - along * halfCore;
     s.b = s.center + along * halfCore;

@@ -34,6 +34,9 @@ struct WorldShape
     void UpdateBounds();
 };
 
+// Exactly the same placement and size.
+bool SameShape(const WorldShape& x, const WorldShape& y);
+
 // Builders from a local-to-world matrix whose columns carry rotation and scale.
 WorldShape MakeBox(const Mat4& m, Vec3 center, Vec3 size);
 WorldShape MakeSphere(const Mat4& m, Vec3 center, float radius);
@@ -42,8 +45,11 @@ WorldShape MakeCapsule(const Mat4& m, Vec3 center, float radius, float height, i
 
 struct Contact
 {
-    Vec3 normal;     // unit: moving the first shape along it by `depth` separates the pair
-    float depth = 0; // positive when they overlap, negative (a lower bound of the gap) when apart
+    Vec3 normal; // unit: moving the first shape along it by `depth` separates the pair
+    // Positive when they overlap. Negative when apart: minus the gap along one separating axis,
+    // never more than the true gap; between boxes more than 1 cm apart not necessarily the
+    // largest such gap.
+    float depth = 0;
 };
 
 // Always fills `out`; returns out.depth > 0.

@@ -2,6 +2,11 @@
 //   [Records]      proxies (one per collider in the world), bodies, pairs, events
 //   [Membership]   colliders and bodies joining and leaving; a leaving collider's exits
 //   [Step]         integration, shapes, broadphase, contacts, trigger overlaps
+//
+// A park is mostly still: props, zones and floors that nothing moves. Still colliders sit in a
+// grid that is rebuilt only once enough of them have moved or settled; the others are binned
+// again each step. Only colliders that moved (or ride a dynamic body) search the grids, and an
+// overlap between two still colliders is carried from the step before without a test.
 //   [Events]       matching overlaps with the pairs of the last step, then delivery
 //   [Queries]      ray casts
 //
@@ -18,6 +23,7 @@
 #include "platform/scene/GameObject.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform
 {
@@ -50,16 +56,22 @@ struct Proxy
     uint32_t pairCount = 0;
     // Refreshed each step:
     int32_t body = -1;
+    uint64_t bodySerial = 0; // which body, since slots are reused
     int32_t nextInBody = -1;
     bool trigger = false;
     bool dynamic = false; // a solid collider of a dynamic body
-    bool querier = false; // can report or be pushed: looks for neighbours in the grid
+    // Its shape, body or role changed since the last step, or a dynamic body carries it: only
+    // these look for neighbours, and a pair of two unmoved colliders keeps last step's answer.
+    bool moved = false;
+    bool fresh = true; // joined since the last step
 };
 
 struct Body
 {
     Rigidbody* rb = nullptr; // null: a free slot
-    Vec3 delta;              // contact pushes of this step
+    uint64_t serial = 0;
+    Vec3 delta; // contact pushes of this step
+    int pushedInPass = -1;
     int32_t firstProxy = -1;
     bool dynamic = false;
 };
@@ -71,6 +83,10 @@ struct Pair
     ObjectId ida, idb;
     uint32_t slotA = 0, slotB = 0;
     uint64_t key = 0;
+    // The objects of the attached bodies when they are other objects, as of the last step.
+    GameObject* bodyObjectA = nullptr;
+    GameObject* bodyObjectB = nullptr;
+    ObjectId bodyIdA, bodyIdB;
     uint32_t seen = 0; // the last step that found the overlap
     PairState state = PairState::New;
     bool enteredA = false, enteredB = false;
@@ -112,7 +128,13 @@ struct PhysicsWorld::State
 {
     std::vector<Proxy> proxies;
     std::vector<WorldShape> shapes;
-    std::vector<Bounds> boxes; // shape bounds grown by half the touch slop
+    struct Placement
+    {
+        Mat4 localToWorld;
+        Collider::ShapeParams params;
+    };
+    std::vector<Placement> placements; // what each shape was last taken from
+    std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
     std::vector<uint8_t> live;
     std::vector<uint32_t> stamps;
     std::vector<uint32_t> freeProxies;
@@ -121,6 +143,31 @@ struct PhysicsWorld::State
     std::vector<Body> bodies;
     std::vector<uint32_t> freeBodies;
     size_t bodyCount = 0;
+    PairMap bodyOwners; // object address → body slot, for the nearest-body walk
+
+    static uint64_t OwnerKey(const GameObject* o)
+    {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o));
+    }
+
+    // The slot of the nearest body in the world on the collider's object or above it, or -1.
+    int32_t BodyOf(const Collider& c)
+    {
+        if (bodyOwners.Size() == 0)
+            return -1;
+        for (const Transform* t = &c.transform(); t; t = t->Parent())
+            if (uint32_t* slot = bodyOwners.Find(OwnerKey(&t->gameObject())))
+                return int32_t(*slot);
+        return -1;
+    }
+
+    GameObject* BodyObject(int32_t body, const Collider& c) const
+    {
+        if (body < 0)
+            return nullptr;
+        GameObject* o = &bodies[body].rb->gameObject();
+        return o == &c.gameObject() ? nullptr : o;
+    }
 
     std::vector<Pair> pairs; // in the order the overlaps began
     PairMap pairMap;         // key → index into pairs, for New and Active pairs
@@ -128,7 +175,11 @@ struct PhysicsWorld::State
 
     std::vector<Candidate> triggerCandidates, contacts;
     std::vector<Overlap> overlaps;
-    SpatialHash grid;
+    SpatialHash still;                 // colliders that had not moved when it was built
+    SpatialHash moving;                // the rest, binned each step
+    std::vector<uint8_t> inStill;      // in `still` and not moved since
+    std::vector<uint8_t> movingMember; // binned into `moving` this step
+    uint32_t stepsSinceStill = 0;
 
     uint64_t serial = 0;
     uint32_t step = 0;
@@ -147,13 +198,15 @@ struct PhysicsWorld::State
     {
         proxies[s] = Proxy{};
         live[s] = 0;
+        inStill[s] = 0;
         freeProxies.push_back(s);
         --colliderCount;
     }
 
-    void MoveBody(int32_t b, Vec3 d)
+    void MoveBody(int32_t b, Vec3 d, int pass)
     {
         bodies[b].delta += d;
+        bodies[b].pushedInPass = pass;
         for (int32_t p = bodies[b].firstProxy; p >= 0; p = proxies[p].nextInBody)
         {
             shapes[p].Translate(d);
@@ -163,21 +216,17 @@ struct PhysicsWorld::State
     }
 
     // Delivers one hook to the components of `o`; stops early when `pair` leaves `expect`.
-    void DeliverObject(GameObject* o, Collider* other, ObjectId otherId, EventKind kind, bool leaving,
-                       uint32_t pair, PairState expect)
+    // Hooks may change anything, so after each one what it could have destroyed is checked.
+    void DeliverObject(GameObject* o, ObjectId oid, Collider* other, ObjectId otherId, EventKind kind,
+                       bool leaving, uint32_t pair, PairState expect)
     {
-        ObjectId oid = o->TrackId();
-        uint32_t bit = HookBit(kind);
-        for (size_t i = 0;; ++i)
+        const uint32_t bit = HookBit(kind);
+        auto closed = [&] { return !o->ActiveInHierarchy() || (leaving && o->IsDestroyPending()); };
+        if (closed())
+            return;
+        for (size_t i = 0; i < o->Components().size(); ++i)
         {
-            if (!liveness::IsAlive(oid) || !liveness::IsAlive(otherId))
-                return;
-            if (!o->ActiveInHierarchy() || (leaving && o->IsDestroyPending()))
-                return;
-            const auto& comps = o->Components();
-            if (i >= comps.size())
-                return;
-            Component* c = comps[i].get();
+            Component* c = o->Components()[i].get();
             if (!(c->HookMask() & bit) || !c->IsActiveAndEnabled())
                 continue;
             if (kind == EventKind::Enter)
@@ -186,24 +235,42 @@ struct PhysicsWorld::State
                 c->onVolumeStay(*other);
             else
                 c->onVolumeExit(*other);
-            if (pair != NoPair && pairs[pair].state != expect)
+            if (!liveness::IsAlive(oid) || !liveness::IsAlive(otherId) || closed() ||
+                (pair != NoPair && pairs[pair].state != expect))
                 return;
         }
     }
 
     // One side of a pair: the collider's own object, then its rigid body's object.
-    void DeliverSide(Collider* self, ObjectId selfId, Collider* other, ObjectId otherId, EventKind kind,
-                     bool leaving, uint32_t pair, PairState expect)
+    void DeliverSide(Collider* self, ObjectId selfId, GameObject* bodyObject, ObjectId bodyId,
+                     Collider* other, ObjectId otherId, EventKind kind, bool leaving, uint32_t pair,
+                     PairState expect)
     {
         if (!liveness::IsAlive(selfId) || !liveness::IsAlive(otherId))
             return;
         GameObject* own = &self->gameObject();
-        Rigidbody* rb = self->AttachedRigidbody();
-        GameObject* bodyObject = (rb && &rb->gameObject() != own) ? &rb->gameObject() : nullptr;
+        DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
+        if (bodyObject && liveness::IsAlive(bodyId) && liveness::IsAlive(otherId) &&
+            (pair == NoPair || pairs[pair].state == expect))
+            DeliverObject(bodyObject, bodyId, other, otherId, kind, leaving, pair, expect);
+    }
+
+    // Outside the step, the body is looked up where the hierarchy stands now.
+    void DeliverSideNow(Collider* self, ObjectId selfId, Collider* other, ObjectId otherId, EventKind kind)
+    {
+        if (!liveness::IsAlive(selfId) || !liveness::IsAlive(otherId))
+            return;
+        GameObject* bodyObject = BodyObject(BodyOf(*self), *self);
         ObjectId bodyId = bodyObject ? bodyObject->TrackId() : ObjectId{};
-        DeliverObject(own, other, otherId, kind, leaving, pair, expect);
-        if (bodyObject && liveness::IsAlive(bodyId) && (pair == NoPair || pairs[pair].state == expect))
-            DeliverObject(bodyObject, other, otherId, kind, leaving, pair, expect);
+        DeliverSide(self, selfId, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
+    }
+
+    void RefreshBodies(Pair& p)
+    {
+        p.bodyObjectA = BodyObject(proxies[p.slotA].body, *p.a);
+        p.bodyObjectB = BodyObject(proxies[p.slotB].body, *p.b);
+        p.bodyIdA = p.bodyObjectA ? p.bodyObjectA->TrackId() : ObjectId{};
+        p.bodyIdB = p.bodyObjectB ? p.bodyObjectB->TrackId() : ObjectId{};
     }
 
     void Deliver(const Event& e)
@@ -216,35 +283,47 @@ struct PhysicsWorld::State
                 return;
             p.state = PairState::Active;
             p.enteredA = true;
-            DeliverSide(p.a, p.ida, p.b, p.idb, e.kind, false, e.pair, PairState::Active);
+            DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, e.pair,
+                        PairState::Active);
             if (p.state != PairState::Active)
                 return;
             p.enteredB = true;
-            DeliverSide(p.b, p.idb, p.a, p.ida, e.kind, false, e.pair, PairState::Active);
+            DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, e.pair,
+                        PairState::Active);
             return;
         case EventKind::Stay:
             if (p.state != PairState::Active)
                 return;
-            DeliverSide(p.a, p.ida, p.b, p.idb, e.kind, false, e.pair, PairState::Active);
+            DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, e.pair,
+                        PairState::Active);
             if (p.state != PairState::Active)
                 return;
-            DeliverSide(p.b, p.idb, p.a, p.ida, e.kind, false, e.pair, PairState::Active);
+            DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, e.pair,
+                        PairState::Active);
             return;
         case EventKind::Exit:
             if (p.state != PairState::Exiting)
                 return;
             if (p.enteredA)
-                DeliverSide(p.a, p.ida, p.b, p.idb, e.kind, false, NoPair, PairState::Exiting);
+                DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, NoPair,
+                            PairState::Exiting);
             if (p.enteredB)
-                DeliverSide(p.b, p.idb, p.a, p.ida, e.kind, false, NoPair, PairState::Exiting);
+                DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, NoPair,
+                            PairState::Exiting);
             p.state = PairState::Ended;
             return;
         }
     }
 
-    // Drops ended pairs, keeping the others in the order they began.
+    // Drops ended pairs, keeping the others in the order they began; only once they are a fair
+    // share, so a step where a few overlaps end does not shift all the others.
     void Compact()
     {
+        size_t ended = 0;
+        for (const Pair& p : pairs)
+            ended += p.state == PairState::Ended;
+        if (ended < 64 && ended * 4 < pairs.size())
+            return;
         size_t w = 0;
         for (size_t r = 0; r < pairs.size(); ++r)
         {
@@ -277,12 +356,14 @@ PhysicsWorld::~PhysicsWorld()
 
 float PhysicsWorld::CellSize() const
 {
-    return s_->grid.CellSize();
+    return s_->still.CellSize();
 }
 
 void PhysicsWorld::SetCellSize(float metres)
 {
-    s_->grid.SetCellSize(metres);
+    s_->still.SetCellSize(metres);
+    s_->moving.SetCellSize(metres);
+    std::fill(s_->inStill.begin(), s_->inStill.end(), 0); // rebinned with the new size
 }
 
 size_t PhysicsWorld::ColliderCount() const
@@ -317,17 +398,22 @@ void PhysicsWorld::Join(Collider& c)
         slot = static_cast<uint32_t>(s.proxies.size());
         s.proxies.emplace_back();
         s.shapes.emplace_back();
+        s.placements.emplace_back();
         s.boxes.emplace_back();
         s.live.push_back(0);
         s.stamps.push_back(0);
+        s.inStill.push_back(0);
+        s.movingMember.push_back(0);
     }
     Proxy& p = s.proxies[slot];
     p = Proxy{};
     p.collider = &c;
     p.id = c.TrackId();
     p.serial = ++s.serial;
+    p.fresh = true;
     s.live[slot] = 1;
     s.stamps[slot] = 0;
+    s.inStill[slot] = 0;
     ++s.colliderCount;
     c.slot_ = slot + 1;
 }
@@ -360,11 +446,9 @@ void PhysicsWorld::Leave(Collider& c)
         p.state = PairState::Ended;
         Pair copy = p;
         if (copy.enteredA)
-            s.DeliverSide(copy.a, copy.ida, copy.b, copy.idb, EventKind::Exit, true, NoPair,
-                          PairState::Ended);
+            s.DeliverSideNow(copy.a, copy.ida, copy.b, copy.idb, EventKind::Exit);
         if (copy.enteredB)
-            s.DeliverSide(copy.b, copy.idb, copy.a, copy.ida, EventKind::Exit, true, NoPair,
-                          PairState::Ended);
+            s.DeliverSideNow(copy.b, copy.idb, copy.a, copy.ida, EventKind::Exit);
     }
 }
 
@@ -406,8 +490,12 @@ void PhysicsWorld::Join(Rigidbody& b)
     }
     s.bodies[slot] = Body{};
     s.bodies[slot].rb = &b;
+    s.bodies[slot].serial = ++s.serial;
     ++s.bodyCount;
     b.slot_ = slot + 1;
+    uint64_t owner = State::OwnerKey(&b.gameObject());
+    if (!s.bodyOwners.Find(owner))
+        s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
 }
 
 void PhysicsWorld::Leave(Rigidbody& b)
@@ -420,6 +508,18 @@ void PhysicsWorld::Leave(Rigidbody& b)
     s.bodies[slot] = Body{};
     s.freeBodies.push_back(slot);
     --s.bodyCount;
+    uint64_t owner = State::OwnerKey(&b.gameObject());
+    uint32_t* mapped = s.bodyOwners.Find(owner);
+    if (mapped && *mapped == slot)
+    {
+        s.bodyOwners.Erase(owner);
+        for (uint32_t i = 0; i < s.bodies.size(); ++i)
+            if (s.bodies[i].rb && &s.bodies[i].rb->gameObject() == &b.gameObject())
+            {
+                s.bodyOwners.Insert(owner, i);
+                break;
+            }
+    }
 }
 
 // [Step] ------------------------------------------------------------------------------------
@@ -433,6 +533,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         if (!b.rb)
             continue;
         b.delta = {};
+        b.pushedInPass = -1;
         b.firstProxy = -1;
         b.dynamic = !b.rb->isKinematic;
         if (!b.dynamic)
@@ -455,15 +556,34 @@ void PhysicsWorld::PhysicsStep(float dt)
             continue;
         Proxy& p = s.proxies[i];
         const Collider& c = *p.collider;
-        s.shapes[i] = c.ComputeWorldShape();
-        Bounds box = s.shapes[i].bounds;
-        box.Expand(halfSlop);
-        s.boxes[i] = box;
-        Rigidbody* rb = c.AttachedRigidbody();
-        p.body = (rb && rb->slot_) ? int32_t(rb->slot_ - 1) : -1;
-        p.trigger = c.isTrigger;
-        p.dynamic = !p.trigger && p.body >= 0 && s.bodies[p.body].dynamic;
-        p.querier = p.trigger || p.dynamic;
+        // Most colliders stand still: compare what the shape is made from before making it.
+        const Mat4& m = c.transform().LocalToWorld();
+        State::Placement& placed = s.placements[i];
+        Collider::ShapeParams params;
+        c.GetShapeParams(params);
+        bool reshaped = p.fresh || std::memcmp(&m, &placed.localToWorld, sizeof(Mat4)) != 0 ||
+                        std::memcmp(params, placed.params, sizeof(params)) != 0;
+        int32_t body = s.BodyOf(c);
+        uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
+        bool trigger = c.isTrigger;
+        bool onDynamic = body >= 0 && s.bodies[body].dynamic;
+        bool dynamic = !trigger && onDynamic;
+        p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
+                  dynamic != p.dynamic;
+        p.fresh = false;
+        p.body = body;
+        p.bodySerial = bodySerial;
+        p.trigger = trigger;
+        p.dynamic = dynamic;
+        if (reshaped || onDynamic)
+        {
+            placed.localToWorld = m;
+            std::memcpy(placed.params, params, sizeof(params));
+            s.shapes[i] = c.ShapeAt(m);
+            Bounds box = s.shapes[i].bounds;
+            box.Expand(halfSlop);
+            s.boxes[i] = box;
+        }
         p.nextInBody = -1;
         if (p.body >= 0)
         {
@@ -472,13 +592,38 @@ void PhysicsWorld::PhysicsStep(float dt)
         }
     }
 
-    // Broadphase: each querier looks in its cells; a pair of queriers is taken by the lower slot.
-    s.grid.Build(s.boxes, s.live);
+    // Broadphase: each moved collider looks in its cells; two moved ones are paired by the lower
+    // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
+    // then comes first.
+    size_t settled = 0, alive = 0;
+    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+    {
+        if (!s.live[i])
+            continue;
+        ++alive;
+        if (s.proxies[i].moved)
+            s.inStill[i] = 0;
+        else if (!s.inStill[i])
+            ++settled;
+    }
+    // A still collider that moves leaves `still` at once (its entries are skipped); settled
+    // ones join it in batches, since a rebuild costs a pass over every collider.
+    ++s.stepsSinceStill;
+    if (settled >= std::max<size_t>(64, alive / 16) || (settled > 0 && s.stepsSinceStill >= 50))
+    {
+        for (uint32_t i = 0; i < s.proxies.size(); ++i)
+            s.inStill[i] = s.live[i] && !s.proxies[i].moved;
+        s.still.Build(s.boxes, s.inStill);
+        s.stepsSinceStill = 0;
+    }
+    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+        s.movingMember[i] = s.live[i] && !s.inStill[i];
+    s.moving.Build(s.boxes, s.movingMember);
     s.triggerCandidates.clear();
     s.contacts.clear();
     for (uint32_t q = 0; q < s.proxies.size(); ++q)
     {
-        if (!s.live[q] || !s.proxies[q].querier)
+        if (!s.live[q] || !s.proxies[q].moved)
             continue;
         if (++s.queryStamp == 0)
         {
@@ -495,7 +640,9 @@ void PhysicsWorld::PhysicsStep(float dt)
                 return;
             s.stamps[c] = stamp;
             const Proxy& pc = s.proxies[c];
-            if (pc.querier && c < q)
+            if (pc.moved && c < q)
+                return;
+            if (!pq.trigger && !pc.trigger && !pq.dynamic && !pc.dynamic)
                 return;
             if (!s.boxes[q].Intersects(s.boxes[c]))
                 return;
@@ -503,25 +650,39 @@ void PhysicsWorld::PhysicsStep(float dt)
                 return;
             if (pq.trigger || pc.trigger)
                 s.triggerCandidates.push_back({q, c});
-            else
+            else if (pq.dynamic)
                 s.contacts.push_back({q, c});
+            else
+                s.contacts.push_back({c, q});
         };
-        if (s.grid.IsLarge(q))
+        if (s.moving.IsLarge(q))
         {
             for (uint32_t c = 0; c < s.proxies.size(); ++c)
                 if (s.live[c])
                     visit(c);
         }
         else
-            s.grid.Query(q, visit);
+        {
+            s.moving.Query(q, visit);
+            s.still.QueryBox(s.boxes[q],
+                             [&](uint32_t c)
+                             {
+                                 if (s.inStill[c])
+                                     visit(c);
+                             });
+        }
     }
 
     // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
+    // After the first pass only the contacts of bodies the last pass moved can have changed.
     for (int it = 0; it < contactIterations_; ++it)
     {
         bool pushed = false;
         for (const Candidate& k : s.contacts)
         {
+            if (it > 0 && s.bodies[s.proxies[k.q].body].pushedInPass != it - 1 &&
+                !(s.proxies[k.c].dynamic && s.bodies[s.proxies[k.c].body].pushedInPass == it - 1))
+                continue;
             if (!s.boxes[k.q].Intersects(s.boxes[k.c]))
                 continue;
             Contact ct;
@@ -535,8 +696,8 @@ void PhysicsWorld::PhysicsStep(float dt)
             {
                 int32_t bc = s.proxies[k.c].body;
                 Rigidbody& rc = *s.bodies[bc].rb;
-                s.MoveBody(bq, n * (ct.depth * 0.5f));
-                s.MoveBody(bc, n * (-ct.depth * 0.5f));
+                s.MoveBody(bq, n * (ct.depth * 0.5f), it);
+                s.MoveBody(bc, n * (-ct.depth * 0.5f), it);
                 float vq = Dot(rq.velocity, n), vc = Dot(rc.velocity, n);
                 if (vq - vc < 0)
                 {
@@ -547,7 +708,7 @@ void PhysicsWorld::PhysicsStep(float dt)
             }
             else
             {
-                s.MoveBody(bq, n * ct.depth);
+                s.MoveBody(bq, n * ct.depth, it);
                 float vn = Dot(rq.velocity, n);
                 if (vn < 0)
                     rq.velocity -= n * vn;
@@ -581,6 +742,14 @@ void PhysicsWorld::TriggerEvents()
     ++s.step;
     s.Compact();
 
+    // Two colliders that stayed where they were still overlap.
+    for (Pair& p : s.pairs)
+        if (p.state == PairState::Active && !s.proxies[p.slotA].moved && !s.proxies[p.slotB].moved)
+        {
+            p.seen = s.step;
+            s.RefreshBodies(p);
+        }
+
     const size_t before = s.pairs.size();
     for (const Overlap& o : s.overlaps)
     {
@@ -590,7 +759,9 @@ void PhysicsWorld::TriggerEvents()
         uint64_t key = PairKey(o.a, o.b);
         if (uint32_t* index = s.pairMap.Find(key))
         {
-            s.pairs[*index].seen = s.step;
+            Pair& p = s.pairs[*index];
+            p.seen = s.step;
+            s.RefreshBodies(p);
             continue;
         }
         bool aFirst = s.proxies[o.a].serial < s.proxies[o.b].serial;
@@ -604,6 +775,7 @@ void PhysicsWorld::TriggerEvents()
         p.slotB = second;
         p.key = key;
         p.seen = s.step;
+        s.RefreshBodies(p);
         s.pairs.push_back(p);
         ++s.proxies[first].pairCount;
         ++s.proxies[second].pairCount;

@@ -62,6 +62,27 @@ TEST_F(TriggerTest, BothSidesHearEachEventFirstJoinedFirst)
                              "ball.stay(zone)@2", "zone.exit(ball)@3", "ball.exit(zone)@3"}));
 }
 
+TEST_F(TriggerTest, ChangingAStillCollidersShapeOrRoleIsSeenInTheNextStep)
+{
+    GameObject& zone = At("zone", {0, 0, 0});
+    BoxCollider& box = AddBox(zone, {1, 1, 1}, true);
+    Record(zone, "zone");
+    GameObject& post = At("post", {2, 0, 0});
+    SphereCollider& sphere = AddSphere(post, 0.5f);
+
+    Frames(2);
+    box.size = {4, 1, 1}; // reaches the post
+    Frames(2);
+    sphere.center = {0, 5, 0};
+    Frames(1);
+    sphere.center = {};
+    Frames(1);
+    box.isTrigger = false; // two solids never report
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"zone.enter(post)@3", "zone.stay(post)@4", "zone.exit(post)@5",
+                             "zone.enter(post)@6", "zone.exit(post)@7"}));
+}
+
 TEST_F(TriggerTest, TwoSolidCollidersOrTwoCollidersOfOneObjectNeverReport)
 {
     GameObject& a = At("a", {0, 0, 0});
