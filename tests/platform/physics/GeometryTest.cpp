@@ -172,10 +172,16 @@ TEST_P(BroadphaseTest, FindsExactlyTheOverlapsOfEveryPairTest)
     EXPECT_GT(expected, 50u);
     EXPECT_EQ(world().OverlapCount(), expected);
 
-    for (size_t i = 0; i < objects.size(); i += 2)
-        objects[i]->transform().Translate({uni(-3, 3), 0, uni(-3, 3)});
-    Frames(1);
-    EXPECT_EQ(world().OverlapCount(), BruteForce(all));
+    // Moves and role changes against colliders that stayed put, over a few steps.
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t i = round; i < objects.size(); i += 3)
+            objects[i]->transform().Translate({uni(-3, 3), 0, uni(-3, 3)});
+        for (size_t i = round; i < all.size(); i += 17)
+            all[i]->isTrigger = !all[i]->isTrigger;
+        Frames(1);
+        EXPECT_EQ(world().OverlapCount(), BruteForce(all)) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CellSizes, BroadphaseTest, ::testing::Values(0.5f, 4.0f, 100.0f),

@@ -30,6 +30,9 @@ struct Recorder : platform::Component
 class PhysicsTest : public EngineTest
 {
 protected:
+    // Tearing the scene down ends overlaps, and recorders still write to the trace.
+    ~PhysicsTest() override { engine.Shutdown(); }
+
     platform::PhysicsWorld& world() { return engine.Physics(); }
 
     platform::GameObject& At(const std::string& name, Vec3 position, platform::Transform* parent = nullptr)
