@@ -2,17 +2,16 @@
 //   [Records]      proxies (one per collider in the world), bodies, pairs, events
 //   [Membership]   colliders and bodies joining and leaving; a leaving collider's exits
 //   [Step]         integration, shapes, broadphase, contacts, trigger overlaps
-//
-// A park is mostly still: props, zones and floors that nothing moves. Still colliders sit in a
-// grid that is rebuilt only once enough of them have moved or settled; the others are binned
-// again each step. Only colliders that moved (or ride a dynamic body) search the grids, and an
-// overlap between two still colliders is carried from the step before without a test.
 //   [Events]       matching overlaps with the pairs of the last step, then delivery
 //   [Queries]      ray casts
 //
-// Performance rules: a step touches each collider once to take its shape and once to bin it,
-// then only the colliders that can report or be pushed (triggers and dynamic bodies) query the
-// grid. Tables are kept between steps, so a steady step allocates nothing.
+// Performance rules. A park is mostly still: props, zones and floors that nothing moves. Each
+// step reads every collider's placement once and rebuilds its shape only when the placement or
+// the collider's fields changed. Still colliders sit in a grid that is rebuilt only once enough
+// of them have moved or settled; the others are binned again each step. Only colliders that
+// moved (or ride a dynamic body) search the grids, and an overlap between two still colliders
+// is carried from the step before without a test. Tables are kept between steps, so a steady
+// step allocates nothing.
 #include "platform/physics/PhysicsWorld.hpp"
 
 #include "platform/physics/Collider.hpp"
@@ -462,11 +461,11 @@ void PhysicsWorld::Forget(Collider& c)
     for (uint32_t i = 0; i < s.pairs.size(); ++i)
     {
         const Pair& p = s.pairs[i];
-        if (p.slotA != slot && p.slotB != slot)
+        if (p.a != &c && p.b != &c)
             continue;
         if (p.state == PairState::New || p.state == PairState::Active)
             s.EndPair(i, PairState::Ended);
-        else if (p.a == &c || p.b == &c)
+        else
             s.pairs[i].state = PairState::Ended;
     }
     s.FreeProxy(slot);

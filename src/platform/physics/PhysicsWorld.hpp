@@ -1,36 +1,41 @@
 // The physics world: rigid-body motion, solid contacts, trigger volumes and ray casts.
 //
 // Each fixed step (the engine calls PhysicsStep, then TriggerEvents):
-//   1. dynamic bodies integrate: velocity += gravity × dt (with useGravity), position += velocity × dt;
-//   2. every collider's world shape is taken from its transform as it stands (so colliders moved
-//      by code, tweens or agents are seen where they are) and the broadphase is rebuilt;
+//   1. dynamic bodies integrate: velocity += gravity × dt (with useGravity), then
+//      position += velocity × dt; kinematic bodies are left to code;
+//   2. every collider is taken where its transform stands, so colliders moved by code, tweens
+//      or agents are seen where they are;
 //   3. solid contacts: a dynamic body's solid colliders are pushed out of static and kinematic
 //      solid colliders along the axis of least penetration, and the velocity into the contact
 //      is cancelled; two dynamic bodies are pushed apart by half each and their approaching
 //      velocities cancel. No rotation, friction or restitution, and no continuous collision:
 //      keep solid colliders thicker than a body travels in one step;
 //   4. trigger volumes: every pair of colliders that overlap (touching within 1 mm counts) and of
-//      which at least one is a trigger is compared with the previous step's pairs.
+//      which at least one is a trigger, bodies or none, is compared with the last step's pairs.
+// Two colliders on the same object, or belonging to the same rigid body, never pair.
 //
 // Trigger events (TriggerEvents), computed for the whole step first, then delivered in the
-// order the pairs began:
+// order the overlaps began (those beginning in one step: in the order their colliders joined):
 //   onVolumeEnter  on the first step of an overlap;
 //   onVolumeStay   on every later step of it (not on the step of the enter);
 //   onVolumeExit   on the first step without it.
-// Each goes to both sides, with the other collider as argument: to the components of the
-// collider's own object and, when it is another object, of its attached rigid body's object.
-// Only components that are enabled and active receive them, and only those whose type overrides
-// the hook. Hooks may move, enable, disable or destroy anything while events are delivered.
+// Each goes to both sides, the collider that joined the world first first, with the other
+// collider as argument: to the components of the collider's own object and then, when it is
+// another object, of its attached rigid body's object. Only components that are enabled and on
+// an active object receive them, and only those whose type overrides the hook. Objects waiting
+// for destruction keep receiving them until they are swept. Hooks may move, enable, disable or
+// destroy anything while events are delivered.
 //
 // A collider that leaves the world (disabled, its object deactivated, or destroyed, which runs
 // onDisabled before the object is swept) ends its overlaps at once, inside the call that made it
 // leave: each side that heard the enter hears the exit, except objects that are inactive or
 // waiting for destruction, and an overlap whose enter was not yet delivered ends silently. The
 // events of that pair still queued for the step are dropped. A destroyed collider is therefore
-// never passed to a hook after it is gone.
+// never passed to a hook after it is gone. Enabling it again is a new overlap.
 //
-// Cost: a step is linear in the number of colliders for a spread-out park (a grid on x, z); it
-// allocates nothing once its tables have grown. A ray cast tests every collider where it stands.
+// Cost: a step reads every collider's placement and is otherwise linear in the colliders that
+// moved and their neighbours (a grid on x, z); it allocates nothing once its tables have grown.
+// A ray cast tests every collider where it stands.
 #pragma once
 
 #include "common/Math.hpp"
