@@ -69,8 +69,8 @@ struct Body
 {
     Rigidbody* rb = nullptr; // null: a free slot
     uint64_t serial = 0;
-    Vec3 delta; // contact pushes of this step
-    int pushedInPass = -1;
+    Vec3 delta;             // contact pushes of this step
+    int pushes[2] = {0, 0}; // in the pass before and in this one
     int32_t firstProxy = -1;
     bool dynamic = false;
 };
@@ -100,6 +100,7 @@ struct Event
 struct Candidate
 {
     uint32_t q, c;
+    int pushedInPass = -1; // contacts only
 };
 
 struct Overlap
@@ -181,6 +182,7 @@ struct PhysicsWorld::State
     uint32_t stepsSinceStill = 0;
 
     uint64_t serial = 0;
+    uint64_t hookCalls = 0; // a hook may have changed anything since this last moved
     uint32_t step = 0;
     uint32_t queryStamp = 0;
 
@@ -202,10 +204,10 @@ struct PhysicsWorld::State
         --colliderCount;
     }
 
-    void MoveBody(int32_t b, Vec3 d, int pass)
+    void MoveBody(int32_t b, Vec3 d)
     {
         bodies[b].delta += d;
-        bodies[b].pushedInPass = pass;
+        ++bodies[b].pushes[1];
         for (int32_t p = bodies[b].firstProxy; p >= 0; p = proxies[p].nextInBody)
         {
             shapes[p].Translate(d);
@@ -228,6 +230,7 @@ struct PhysicsWorld::State
             Component* c = o->Components()[i].get();
             if (!(c->HookMask() & bit) || !c->IsActiveAndEnabled())
                 continue;
+            ++hookCalls;
             if (kind == EventKind::Enter)
                 c->onVolumeEnter(*other);
             else if (kind == EventKind::Stay)
@@ -240,18 +243,42 @@ struct PhysicsWorld::State
         }
     }
 
-    // One side of a pair: the collider's own object, then its rigid body's object.
-    void DeliverSide(Collider* self, ObjectId selfId, GameObject* bodyObject, ObjectId bodyId,
-                     Collider* other, ObjectId otherId, EventKind kind, bool leaving, uint32_t pair,
-                     PairState expect)
+    // One side of a pair: the collider's own object, then its rigid body's object. The caller
+    // has checked that both colliders are alive.
+    void DeliverSide(Collider* self, GameObject* bodyObject, ObjectId bodyId, Collider* other,
+                     ObjectId otherId, EventKind kind, bool leaving, uint32_t pair, PairState expect)
     {
-        if (!liveness::IsAlive(selfId) || !liveness::IsAlive(otherId))
-            return;
         GameObject* own = &self->gameObject();
+        uint64_t before = hookCalls;
         DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
-        if (bodyObject && liveness::IsAlive(bodyId) && liveness::IsAlive(otherId) &&
-            (pair == NoPair || pairs[pair].state == expect))
+        if (!bodyObject || (pair != NoPair && pairs[pair].state != expect))
+            return;
+        if (hookCalls != before && !liveness::IsAlive(otherId))
+            return;
+        if (liveness::IsAlive(bodyId))
             DeliverObject(bodyObject, bodyId, other, otherId, kind, leaving, pair, expect);
+    }
+
+    // Both sides of a pair in order, while the pair stays in `expect` (for enters and stays).
+    void DeliverBoth(Pair& p, uint32_t index, EventKind kind, PairState expect, bool toA, bool toB)
+    {
+        if (!liveness::IsAlive(p.ida) || !liveness::IsAlive(p.idb))
+            return;
+        uint32_t guard = kind == EventKind::Exit ? NoPair : index;
+        uint64_t before = hookCalls;
+        if (toA)
+        {
+            if (kind == EventKind::Enter)
+                p.enteredA = true;
+            DeliverSide(p.a, p.bodyObjectA, p.bodyIdA, p.b, p.idb, kind, false, guard, expect);
+        }
+        if (!toB || (guard != NoPair && pairs[index].state != expect))
+            return;
+        if (hookCalls != before && (!liveness::IsAlive(p.ida) || !liveness::IsAlive(p.idb)))
+            return;
+        if (kind == EventKind::Enter)
+            p.enteredB = true;
+        DeliverSide(p.b, p.bodyObjectB, p.bodyIdB, p.a, p.ida, kind, false, guard, expect);
     }
 
     // Outside the step, the body is looked up where the hierarchy stands now.
@@ -261,7 +288,7 @@ struct PhysicsWorld::State
             return;
         GameObject* bodyObject = BodyObject(BodyOf(*self), *self);
         ObjectId bodyId = bodyObject ? bodyObject->TrackId() : ObjectId{};
-        DeliverSide(self, selfId, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
+        DeliverSide(self, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
     }
 
     void RefreshBodies(Pair& p)
@@ -281,35 +308,17 @@ struct PhysicsWorld::State
             if (p.state != PairState::New)
                 return;
             p.state = PairState::Active;
-            p.enteredA = true;
-            DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, e.pair,
-                        PairState::Active);
-            if (p.state != PairState::Active)
-                return;
-            p.enteredB = true;
-            DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, e.pair,
-                        PairState::Active);
+            DeliverBoth(p, e.pair, e.kind, PairState::Active, true, true);
             return;
         case EventKind::Stay:
-            if (p.state != PairState::Active)
-                return;
-            DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, e.pair,
-                        PairState::Active);
-            if (p.state != PairState::Active)
-                return;
-            DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, e.pair,
-                        PairState::Active);
+            if (p.state == PairState::Active)
+                DeliverBoth(p, e.pair, e.kind, PairState::Active, true, true);
             return;
         case EventKind::Exit:
             if (p.state != PairState::Exiting)
                 return;
-            if (p.enteredA)
-                DeliverSide(p.a, p.ida, p.bodyObjectA, p.bodyIdA, p.b, p.idb, e.kind, false, NoPair,
-                            PairState::Exiting);
-            if (p.enteredB)
-                DeliverSide(p.b, p.idb, p.bodyObjectB, p.bodyIdB, p.a, p.ida, e.kind, false, NoPair,
-                            PairState::Exiting);
             p.state = PairState::Ended;
+            DeliverBoth(p, e.pair, e.kind, PairState::Ended, p.enteredA, p.enteredB);
             return;
         }
     }
@@ -532,7 +541,6 @@ void PhysicsWorld::PhysicsStep(float dt)
         if (!b.rb)
             continue;
         b.delta = {};
-        b.pushedInPass = -1;
         b.firstProxy = -1;
         b.dynamic = !b.rb->isKinematic;
         if (!b.dynamic)
@@ -673,21 +681,34 @@ void PhysicsWorld::PhysicsStep(float dt)
     }
 
     // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
-    // After the first pass only the contacts of bodies the last pass moved can have changed.
+    // A push leaves its own contact just touching, so a later pass retests a contact only when
+    // another contact of one of its bodies pushed in the pass before.
+    for (Body& b : s.bodies)
+        b.pushes[0] = b.pushes[1] = 0;
     for (int it = 0; it < contactIterations_; ++it)
     {
         bool pushed = false;
-        for (const Candidate& k : s.contacts)
+        for (Candidate& k : s.contacts)
         {
-            if (it > 0 && s.bodies[s.proxies[k.q].body].pushedInPass != it - 1 &&
-                !(s.proxies[k.c].dynamic && s.bodies[s.proxies[k.c].body].pushedInPass == it - 1))
-                continue;
+            if (it > 0)
+            {
+                int own = k.pushedInPass == it - 1 ? 1 : 0;
+                const Body& bq = s.bodies[s.proxies[k.q].body];
+                bool stale = bq.pushes[0] > own;
+                if (!stale && s.proxies[k.c].dynamic)
+                    stale = s.bodies[s.proxies[k.c].body].pushes[0] > own;
+                if (!stale)
+                    continue;
+            }
             if (!s.boxes[k.q].Intersects(s.boxes[k.c]))
                 continue;
             Contact ct;
-            if (!ComputeContact(s.shapes[k.q], s.shapes[k.c], ct))
+            // Rounding leaves a just-resolved contact a hair inside; pushing that out again would
+            // only keep every neighbouring contact retesting.
+            if (!ComputeContact(s.shapes[k.q], s.shapes[k.c], ct) || ct.depth <= 1e-5f)
                 continue;
             pushed = true;
+            k.pushedInPass = it;
             const Vec3 n = ct.normal;
             int32_t bq = s.proxies[k.q].body;
             Rigidbody& rq = *s.bodies[bq].rb;
@@ -695,8 +716,8 @@ void PhysicsWorld::PhysicsStep(float dt)
             {
                 int32_t bc = s.proxies[k.c].body;
                 Rigidbody& rc = *s.bodies[bc].rb;
-                s.MoveBody(bq, n * (ct.depth * 0.5f), it);
-                s.MoveBody(bc, n * (-ct.depth * 0.5f), it);
+                s.MoveBody(bq, n * (ct.depth * 0.5f));
+                s.MoveBody(bc, n * (-ct.depth * 0.5f));
                 float vq = Dot(rq.velocity, n), vc = Dot(rc.velocity, n);
                 if (vq - vc < 0)
                 {
@@ -707,7 +728,7 @@ void PhysicsWorld::PhysicsStep(float dt)
             }
             else
             {
-                s.MoveBody(bq, n * ct.depth, it);
+                s.MoveBody(bq, n * ct.depth);
                 float vn = Dot(rq.velocity, n);
                 if (vn < 0)
                     rq.velocity -= n * vn;
@@ -715,6 +736,11 @@ void PhysicsWorld::PhysicsStep(float dt)
         }
         if (!pushed)
             break;
+        for (Body& b : s.bodies)
+        {
+            b.pushes[0] = b.pushes[1];
+            b.pushes[1] = 0;
+        }
     }
     for (Body& b : s.bodies)
         if (b.rb && b.delta != Vec3::Zero())
