@@ -49,10 +49,10 @@ public:
     void onEnabled() final;
     void onDisabled() final;
 
+protected:
     // The fields that size the shape, padded with zeros: the physics world compares them with
     // the last step's to skip colliders that did not change.
-    static constexpr int ShapeParamCount = 8;
-    using ShapeParams = float[ShapeParamCount];
+    using ShapeParams = float[8];
     virtual void GetShapeParams(ShapeParams& out) const = 0;
     virtual collision::WorldShape ShapeAt(const Mat4& localToWorld) const = 0;
 
@@ -67,6 +67,7 @@ public:
     Vec3 center;
     Vec3 size{1, 1, 1};
 
+protected:
     void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
@@ -77,6 +78,7 @@ public:
     Vec3 center;
     float radius = 0.5f;
 
+protected:
     void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
@@ -92,6 +94,7 @@ public:
     float height = 2.0f;
     int direction = AxisY;
 
+protected:
     void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
