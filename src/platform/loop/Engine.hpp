@@ -27,6 +27,7 @@ class AssetDatabase;
 class InputSystem;
 class NavigationSystem;
 class UISystem;
+class PhysicsWorld;
 class PreferencesStore;
 class RoutineScheduler;
 class Scene;
@@ -85,6 +86,7 @@ public:
     UISystem& UI() { return *ui_; }
     NavigationSystem& Navigation() { return *navigation_; }
     AnimationSystem& Animation() { return *animation_; }
+    PhysicsWorld& Physics() { return *physics_; }
     const FrameTime& Time() const { return time_; }
     const EngineOptions& Options() const { return options_; }
 
@@ -138,6 +140,8 @@ private:
     std::unique_ptr<UISystem> ui_;
     std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<AnimationSystem> animation_;
+    // Before the scene: colliders leave the world while the scene is torn down.
+    std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     int pendingLoad_ = NoLoad;
