@@ -39,8 +39,9 @@ Engine::Engine(EngineOptions options)
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
       input_(std::make_unique<InputSystem>(*this)), ui_(std::make_unique<UISystem>(*this)),
-      navigation_(std::make_unique<NavigationSystem>(*this)), animation_(std::make_unique<AnimationSystem>(*this)),
-      physics_(std::make_unique<PhysicsWorld>()), scene_(std::make_unique<Scene>(*this))
+      navigation_(std::make_unique<NavigationSystem>(*this)),
+      animation_(std::make_unique<AnimationSystem>(*this)), physics_(std::make_unique<PhysicsWorld>()),
+      scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
     serial_ = ++lastSerial;

@@ -1,12 +1,14 @@
 #include "platform/loop/RuntimeTypes.hpp"
 
 #include "platform/assets/Registry.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
 namespace platform
 {
 void RegisterRuntimeTypes(Registry& registry)
 {
+    RegisterPhysicsTypes(registry);
     registry.AddComponent<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Range(0, 1)

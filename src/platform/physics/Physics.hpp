@@ -13,3 +13,10 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/physics/Rigidbody.hpp"
+
+namespace platform
+{
+class Registry;
+// Makes the colliders and the rigid body loadable from data files.
+void RegisterPhysicsTypes(Registry& registry);
+} // namespace platform
