@@ -20,9 +20,11 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
-      scene_(std::make_unique<Scene>(*this))
+      animation_(std::make_unique<AnimationSystem>(*this)), scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+    RegisterRuntimeTypes(assets_->Types());
+    AddSystem(animation_.get());
 }
 
 Engine::~Engine()
