@@ -36,7 +36,8 @@ void RegisterAnimationTypes(Registry& registry)
         .NonEmpty()
         .Field("keys", &AnimationCurveData::keys)
         .Required()
-        .NonEmpty();
+        .NonEmpty()
+        .Field("relative", &AnimationCurveData::relative);
     registry.AddRecord<AnimationClipData>("AnimationClip")
         .Field("name", &AnimationClipData::name)
         .Required()

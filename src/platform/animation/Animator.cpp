@@ -414,15 +414,20 @@ void Animator::Apply()
         weight = duration_ > 0 ? Clamp01(elapsed_ / duration_) : 1.0f;
     }
 
+    auto value = [this](const AnimatorController::Clip* clip, float time, size_t channel)
+    {
+        const int curve = clip ? clip->curveOfChannel[channel] : -1;
+        if (curve < 0)
+            return rest_[channel];
+        const AnimatorController::Curve& c = clip->curves[static_cast<size_t>(curve)];
+        return c.Sample(time) + (c.relative ? rest_[channel] : 0.0f);
+    };
     for (size_t i = 0; i < channels.size(); ++i)
     {
-        const int curveA = clipA ? clipA->curveOfChannel[i] : -1;
-        float v = curveA >= 0 ? clipA->curves[static_cast<size_t>(curveA)].Sample(timeA) : rest_[i];
+        float v = value(clipA, timeA, i);
         if (fading)
         {
-            const int curveB = clipB ? clipB->curveOfChannel[i] : -1;
-            const float vb =
-                curveB >= 0 ? clipB->curves[static_cast<size_t>(curveB)].Sample(timeB) : rest_[i];
+            const float vb = value(clipB, timeB, i);
             if (bindings[static_cast<size_t>(channels[i].binding)].property == AnimatedProperty::Active)
                 v = weight < 0.5f ? v : vb;
             else

@@ -249,6 +249,9 @@ std::string AnimatorController::CompileClips()
                        "localScale (optionally .x, .y or .z), active, blendShape[index] or alpha";
             if (c.keys.empty())
                 return curveWhere + ": needs at least one key";
+            if (c.relative && parsed.property != AnimatedProperty::LocalPosition &&
+                parsed.property != AnimatedProperty::LocalEulerAngles)
+                return curveWhere + ": only localPosition and localEulerAngles curves can be relative";
             for (size_t i = 0; i < c.keys.size(); ++i)
             {
                 const std::vector<float>& key = c.keys[i];
@@ -275,6 +278,7 @@ std::string AnimatorController::CompileClips()
                 channelsHere.push_back(channel);
                 Curve curve;
                 curve.stepped = parsed.property == AnimatedProperty::Active;
+                curve.relative = c.relative;
                 for (const std::vector<float>& key : c.keys)
                 {
                     curve.times.push_back(key[0]);

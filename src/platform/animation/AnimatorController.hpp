@@ -28,8 +28,10 @@
 //   blendShape[i]                                     1 value, weight of a SkinnedMeshRenderer
 //   alpha                                             1 value, alpha of a CanvasGroup
 // Values between keys are linear (active steps); before the first key and after the last they
-// hold. A clip lasts until its last key; a clip of length 0, or a state without a clip, counts as
-// one second long for normalised time.
+// hold. A position or rotation curve with "relative": true gives offsets from the rest pose (the
+// value the target had when the animator bound it), so a bob or a swing fits whatever pose the
+// object was built in. A clip lasts until its last key; a clip of length 0, or a state without a clip, counts
+// as one second long for normalised time.
 //
 // Transitions: "from" a state or "*" (any state); `exitTime` (normalised time of the source
 // state; absent or negative = none) is the earliest the transition may fire; `duration` is the
@@ -99,6 +101,7 @@ struct AnimationCurveData
     std::string path;
     std::string property;
     std::vector<std::vector<float>> keys;
+    bool relative = false;
 };
 
 struct AnimationClipData
@@ -181,6 +184,7 @@ public:
         std::vector<float> times;
         std::vector<float> values;
         bool stepped = false;
+        bool relative = false; // values are offsets from the rest pose
         float Sample(float time) const;
     };
     struct Clip

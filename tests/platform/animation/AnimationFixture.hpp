@@ -81,6 +81,16 @@ protected:
         return a;
     }
 
+    // Warning lines logged since the test began.
+    int Warnings() const
+    {
+        int n = 0;
+        for (const LogEntry& e : log.Entries())
+            if (e.level == LogLevel::Warning)
+                n += e.count;
+        return n;
+    }
+
     LogCapture log;
     std::map<std::string, std::string> files;
     Engine engine;

@@ -230,7 +230,7 @@ TEST_F(AnimatorStates, UnknownParameterIdsAreIgnoredAndReportedOnce)
     EXPECT_FLOAT_EQ(a.GetFloat(nope), 0.0f);
     EXPECT_FALSE(a.HasParameter(nope));
     EXPECT_TRUE(a.HasParameter(HashRun));
-    EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
+    EXPECT_EQ(Warnings(), 1);
     EXPECT_TRUE(log.Contains("has no parameter with id"));
 
     // Without a controller every call is a no-op too.
