@@ -26,7 +26,9 @@ ParticleSystem::~ParticleSystem()
         GetEngine().Animation().Remove(*this);
 }
 
-void ParticleSystem::onCreated()
+// The pool is made at the start of the first frame rather than at creation, so that a system
+// built in code gets the maxParticles its builder sets after AddComponent.
+void ParticleSystem::onStarted()
 {
     MakePool();
 }
@@ -58,7 +60,6 @@ void ParticleSystem::Play()
 {
     if (playing_)
         return;
-    MakePool();
     playing_ = true;
     clock_ = 0;
     rateCarry_ = 0;
@@ -78,7 +79,6 @@ void ParticleSystem::Clear()
 
 void ParticleSystem::Emit(int count)
 {
-    MakePool();
     Spawn(count, 0.0f);
 }
 
@@ -161,6 +161,7 @@ void ParticleSystem::Spawn(int count, float age)
 {
     if (count <= 0 || age >= lifetime)
         return;
+    MakePool();
     const Transform& t = transform();
     const Vec3 origin = t.Position();
     const Quat rotation = t.Rotation();

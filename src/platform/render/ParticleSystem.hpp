@@ -12,10 +12,10 @@
 // `radius`; a sphere sends particles every way from a ball of `radius`. The emitter's scale does
 // not apply.
 //
-// The pool holds `maxParticles` and is made once, when the system is created or first asked to
-// emit; it never grows (particles beyond it are not emitted) and a later change of `maxParticles`
-// is ignored. Systems advance at step 7 of the frame while enabled and active in the hierarchy;
-// an inactive system freezes where it stands.
+// The pool holds `maxParticles` and is made once, at the system's first frame or first emission,
+// whichever comes first; it never grows (particles beyond it are not emitted) and a later change of
+// `maxParticles` is ignored. Systems advance at step 7 of the frame while enabled and active in the
+// hierarchy; an inactive system freezes where it stands.
 #pragma once
 
 #include "common/Math.hpp"
@@ -101,7 +101,7 @@ public:
     // Ages, moves and emits; the animation system calls it once per frame.
     void Simulate(float dt);
 
-    void onCreated() override;
+    void onStarted() override;
     void onEnabled() override;
     void onDisabled() override;
 
