@@ -33,6 +33,17 @@ float SignedAngle(float deg)
     return deg;
 }
 
+// Quat::Euler without the axis normalisation of AngleAxis: the same Z, X, Y order, built from
+// three half-angle rotations about unit axes. Rotations are most of an animator's frame.
+Quat EulerRotation(Vec3 deg)
+{
+    const float hx = deg.x * Deg2Rad * 0.5f, hy = deg.y * Deg2Rad * 0.5f, hz = deg.z * Deg2Rad * 0.5f;
+    const Quat qx(std::sin(hx), 0, 0, std::cos(hx));
+    const Quat qy(0, std::sin(hy), 0, std::cos(hy));
+    const Quat qz(0, 0, std::sin(hz), std::cos(hz));
+    return qy * qx * qz;
+}
+
 float ClipTime(const AnimatorController::Clip* clip, float normalized)
 {
     if (!clip || clip->length <= 0)
@@ -468,7 +479,7 @@ void Animator::Apply()
             for (int k = 0; k < 3; ++k)
                 if (b.channel[k] >= 0)
                     At(e, k) = sample_[static_cast<size_t>(b.channel[k])];
-            const Quat q = Quat::Euler(e);
+            const Quat q = EulerRotation(e);
             if (!(q == t->LocalRotation()))
                 t->SetLocalRotation(q);
             break;
