@@ -23,6 +23,14 @@ const char* kSwing = R"({"type": "AnimatorController",
     "transitions": [{"from": "Still", "to": "Swing", "conditions": [
         {"parameter": "on", "mode": "True"}, {"parameter": "level", "mode": "Greater", "threshold": 0.25}]}]})";
 
+TEST_F(ControllerFiles, EveryTypeTheFieldsNameIsRegistered)
+{
+    EXPECT_EQ(engine.Assets().Types().Verify(), "");
+    for (const char* type :
+         {"Animator", "AnimatorController", "MeshRenderer", "SkinnedMeshRenderer", "ParticleSystem"})
+        EXPECT_TRUE(engine.Assets().Types().Find(type)) << type;
+}
+
 TEST_F(ControllerFiles, ASceneSharesOneLoadOfAController)
 {
     files["build.json"] = R"({"scenes": ["scenes/Main.json"]})";
