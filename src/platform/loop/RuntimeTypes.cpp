@@ -1,7 +1,9 @@
 #include "platform/loop/RuntimeTypes.hpp"
 
+#include "platform/animation/Animation.hpp"
 #include "platform/assets/Registry.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
 namespace platform
@@ -14,5 +16,7 @@ void RegisterRuntimeTypes(Registry& registry)
         .Range(0, 1)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    RegisterAnimationTypes(registry);
+    RegisterRenderTypes(registry);
 }
 } // namespace platform

@@ -1,0 +1,506 @@
+#include "platform/animation/Animator.hpp"
+
+#include "platform/animation/AnimationSystem.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/loop/Engine.hpp"
+#include "platform/render/SkinnedMeshRenderer.hpp"
+#include "platform/scene/GameObject.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace platform
+{
+namespace
+{
+// Float noise in summed frame times: 15 frames of 0.02 s reach an exit time of 0.3 s.
+constexpr float TimeSlack = 1e-5f;
+
+float& At(Vec3& v, int i)
+{
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+
+// (-180, 180], so that a crossfade from the rest pose to a key of -10 turns 10 degrees, not 350.
+float SignedAngle(float deg)
+{
+    deg = std::fmod(deg, 360.0f);
+    if (deg > 180.0f)
+        deg -= 360.0f;
+    else if (deg <= -180.0f)
+        deg += 360.0f;
+    return deg;
+}
+
+// Quat::Euler without the axis normalisation of AngleAxis: the same Z, X, Y order, built from
+// three half-angle rotations about unit axes. Rotations are most of an animator's frame.
+Quat EulerRotation(Vec3 deg)
+{
+    const float hx = deg.x * Deg2Rad * 0.5f, hy = deg.y * Deg2Rad * 0.5f, hz = deg.z * Deg2Rad * 0.5f;
+    const Quat qx(std::sin(hx), 0, 0, std::cos(hx));
+    const Quat qy(0, std::sin(hy), 0, std::cos(hy));
+    const Quat qz(0, 0, std::sin(hz), std::cos(hz));
+    return qy * qx * qz;
+}
+
+float ClipTime(const AnimatorController::Clip* clip, float normalized)
+{
+    if (!clip || clip->length <= 0)
+        return 0;
+    if (clip->loop)
+        return (normalized - std::floor(normalized)) * clip->length;
+    return Clamp(normalized, 0.0f, 1.0f) * clip->length;
+}
+} // namespace
+
+bool AnimatorStateInfo::IsName(std::string_view name) const
+{
+    if (nameHash == 0 && fullPathHash == 0)
+        return false;
+    const int h = Animator::StringToHash(name);
+    return h == nameHash || h == fullPathHash;
+}
+
+Animator::~Animator()
+{
+    if (systemSlot_ >= 0)
+        GetEngine().Animation().Remove(*this);
+}
+
+void Animator::onEnabled()
+{
+    GetEngine().Animation().Add(*this);
+}
+
+void Animator::onDisabled()
+{
+    GetEngine().Animation().Remove(*this);
+}
+
+void Animator::SetController(std::shared_ptr<AnimatorController> c)
+{
+    controller = std::move(c);
+    prepared_ = nullptr;
+    bound_ = false;
+}
+
+bool Animator::Prepared() const
+{
+    return controller && controller.get() == prepared_ && controller->Compiled();
+}
+
+bool Animator::Prepare()
+{
+    const AnimatorController* c = controller.get();
+    if (!c || !c->Compiled())
+        return false;
+    if (prepared_ == c)
+        return true;
+    prepared_ = c;
+    bound_ = false;
+    const auto& params = c->Parameters();
+    values_.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i)
+        values_[i] = params[i].defaultValue;
+    current_ = c->DefaultState();
+    time_ = 0;
+    next_ = -1;
+    nextTime_ = elapsed_ = duration_ = 0;
+    return true;
+}
+
+int Animator::Slot(int id)
+{
+    if (!Prepare())
+        return -1;
+    const int p = controller->ParameterIndex(id);
+    if (p < 0 && !warned_)
+    {
+        warned_ = true;
+        Log::Warning("Animator on \"" + gameObject().Name() + "\": controller \"" + controller->Name() +
+                     "\" has no parameter with id " + std::to_string(id) + "; the call is ignored");
+    }
+    return p;
+}
+
+void Animator::SetBool(int id, bool value)
+{
+    if (int p = Slot(id); p >= 0)
+        values_[static_cast<size_t>(p)] = value ? 1.0f : 0.0f;
+}
+
+void Animator::SetFloat(int id, float value)
+{
+    if (int p = Slot(id); p >= 0)
+        values_[static_cast<size_t>(p)] = value;
+}
+
+void Animator::SetTrigger(int id)
+{
+    SetBool(id, true);
+}
+
+void Animator::ResetTrigger(int id)
+{
+    SetBool(id, false);
+}
+
+float Animator::GetFloat(int id) const
+{
+    const AnimatorController* c = controller.get();
+    if (!c || !c->Compiled())
+        return 0;
+    const int p = c->ParameterIndex(id);
+    if (p < 0)
+        return 0;
+    return Prepared() ? values_[static_cast<size_t>(p)]
+                      : c->Parameters()[static_cast<size_t>(p)].defaultValue;
+}
+
+bool Animator::GetBool(int id) const
+{
+    return GetFloat(id) != 0;
+}
+
+bool Animator::HasParameter(int id) const
+{
+    return controller && controller->Compiled() && controller->ParameterIndex(id) >= 0;
+}
+
+AnimatorStateInfo Animator::InfoOf(int state, float time) const
+{
+    const AnimatorController::State& s = controller->States()[static_cast<size_t>(state)];
+    return AnimatorStateInfo{s.nameHash, s.fullPathHash, time, s.length, s.speed, s.loop};
+}
+
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const
+{
+    if (layer != 0 || !controller || !controller->Compiled())
+        return {};
+    return Prepared() ? InfoOf(current_, time_) : InfoOf(controller->DefaultState(), 0);
+}
+
+AnimatorStateInfo Animator::GetNextStateInfo(int layer) const
+{
+    if (layer != 0 || !Prepared() || next_ < 0)
+        return {};
+    return InfoOf(next_, nextTime_);
+}
+
+bool Animator::IsInTransition(int layer) const
+{
+    return layer == 0 && Prepared() && next_ >= 0;
+}
+
+void Animator::Play(std::string_view stateName, float normalizedTime)
+{
+    if (!Prepare())
+        return;
+    const int s = controller->StateIndex(stateName);
+    if (s < 0)
+    {
+        Log::Warning("Animator on \"" + gameObject().Name() + "\": controller \"" + controller->Name() +
+                     "\" has no state named \"" + std::string(stateName) + "\"");
+        return;
+    }
+    current_ = s;
+    time_ = normalizedTime;
+    next_ = -1;
+}
+
+void Animator::Bind()
+{
+    bound_ = true;
+    const AnimatorController& c = *controller;
+    const auto& bindings = c.Bindings();
+    targets_.assign(bindings.size(), Target{});
+    rest_.assign(c.Channels().size(), 0.0f);
+    sample_.assign(c.Channels().size(), 0.0f);
+
+    std::vector<Transform*> resolved(c.Paths().size(), nullptr);
+    for (size_t i = 0; i < resolved.size(); ++i)
+    {
+        const std::string& path = c.Paths()[i];
+        resolved[i] = path.empty() ? &transform() : transform().Find(path);
+        if (!resolved[i])
+            Log::Warning("Animator on \"" + gameObject().Name() + "\": controller \"" + c.Name() +
+                         "\" animates \"" + path + "\", which is not a descendant; its curves are skipped");
+    }
+
+    auto missing = [&](const char* what, const std::string& path)
+    {
+        Log::Warning("Animator on \"" + gameObject().Name() + "\": controller \"" + c.Name() +
+                     "\" animates a " + what + " on \"" + path +
+                     "\", which has none; its curves are skipped");
+    };
+    for (size_t i = 0; i < bindings.size(); ++i)
+    {
+        const AnimatorController::Binding& b = bindings[i];
+        Transform* t = resolved[static_cast<size_t>(b.path)];
+        if (!t)
+            continue;
+        Target& target = targets_[i];
+        target.transform = t;
+        const Vec3 euler = t->LocalEulerAngles();
+        target.restEuler = Vec3(SignedAngle(euler.x), SignedAngle(euler.y), SignedAngle(euler.z));
+        if (b.property == AnimatedProperty::BlendShape)
+        {
+            target.mesh = t->gameObject().GetComponent<SkinnedMeshRenderer>();
+            if (!target.mesh)
+                missing("SkinnedMeshRenderer", c.Paths()[static_cast<size_t>(b.path)]);
+        }
+        else if (b.property == AnimatedProperty::Alpha)
+        {
+            target.group = t->gameObject().GetComponent<CanvasGroup>();
+            if (!target.group)
+                missing("CanvasGroup", c.Paths()[static_cast<size_t>(b.path)]);
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            const int ch = b.channel[k];
+            if (ch < 0)
+                continue;
+            float rest = 0;
+            switch (b.property)
+            {
+            case AnimatedProperty::LocalPosition:
+            {
+                Vec3 p = t->LocalPosition();
+                rest = At(p, k);
+                break;
+            }
+            case AnimatedProperty::LocalEulerAngles:
+                rest = At(target.restEuler, k);
+                break;
+            case AnimatedProperty::LocalScale:
+            {
+                Vec3 s = t->LocalScale();
+                rest = At(s, k);
+                break;
+            }
+            case AnimatedProperty::Active:
+                rest = t->gameObject().ActiveSelf() ? 1.0f : 0.0f;
+                break;
+            case AnimatedProperty::BlendShape:
+                rest = target.mesh ? target.mesh->GetBlendShapeWeight(b.blendShape) : 0.0f;
+                break;
+            case AnimatedProperty::Alpha:
+                rest = target.group ? target.group->Alpha() : 0.0f;
+                break;
+            }
+            rest_[static_cast<size_t>(ch)] = rest;
+        }
+    }
+}
+
+bool Animator::Holds(const AnimatorController::Transition& t) const
+{
+    if (t.exitTime >= 0 && time_ + TimeSlack < t.exitTime)
+        return false;
+    const auto& conditions = controller->Conditions();
+    for (uint32_t i = 0; i < t.conditionCount; ++i)
+    {
+        const AnimatorController::Condition& c = conditions[t.firstCondition + i];
+        const float v = values_[static_cast<size_t>(c.parameter)];
+        bool ok = false;
+        switch (c.mode)
+        {
+        case AnimatorConditionMode::True:
+        case AnimatorConditionMode::Trigger:
+            ok = v != 0;
+            break;
+        case AnimatorConditionMode::False:
+            ok = v == 0;
+            break;
+        case AnimatorConditionMode::Greater:
+            ok = v > c.threshold;
+            break;
+        case AnimatorConditionMode::Less:
+            ok = v < c.threshold;
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void Animator::Fire(const AnimatorController::Transition& t)
+{
+    const auto& conditions = controller->Conditions();
+    for (uint32_t i = 0; i < t.conditionCount; ++i)
+    {
+        const AnimatorController::Condition& c = conditions[t.firstCondition + i];
+        if (c.mode == AnimatorConditionMode::Trigger)
+            values_[static_cast<size_t>(c.parameter)] = 0;
+    }
+    if (t.duration <= 0)
+    {
+        current_ = t.to;
+        time_ = 0;
+        return;
+    }
+    next_ = t.to;
+    nextTime_ = 0;
+    elapsed_ = 0;
+    duration_ = t.duration;
+}
+
+void Animator::EvaluateTransitions()
+{
+    const auto& transitions = controller->Transitions();
+    for (uint32_t i = 0; i < controller->AnyStateTransitionCount(); ++i)
+    {
+        const AnimatorController::Transition& t = transitions[i];
+        if (t.to == current_ && !t.canTransitionToSelf)
+            continue;
+        if (Holds(t))
+        {
+            Fire(t);
+            return;
+        }
+    }
+    const AnimatorController::State& s = controller->States()[static_cast<size_t>(current_)];
+    for (uint32_t i = 0; i < s.transitionCount; ++i)
+    {
+        const AnimatorController::Transition& t = transitions[s.firstTransition + i];
+        if (Holds(t))
+        {
+            Fire(t);
+            return;
+        }
+    }
+}
+
+void Animator::Advance(float dt)
+{
+    if (!Prepare())
+        return;
+    if (!bound_)
+        Bind();
+    const auto& states = controller->States();
+    const float step = dt * speed;
+
+    // 1. Time.
+    const AnimatorController::State& cur = states[static_cast<size_t>(current_)];
+    time_ += step * cur.speed / cur.length;
+    if (next_ >= 0)
+    {
+        const AnimatorController::State& nxt = states[static_cast<size_t>(next_)];
+        nextTime_ += step * nxt.speed / nxt.length;
+        elapsed_ += step;
+        if (elapsed_ + TimeSlack >= duration_)
+        {
+            current_ = next_;
+            time_ = nextTime_;
+            next_ = -1;
+        }
+    }
+    // 2. Transitions.
+    if (next_ < 0)
+        EvaluateTransitions();
+    // 3. Clips.
+    Apply();
+}
+
+void Animator::Apply()
+{
+    const AnimatorController& c = *controller;
+    const auto& clips = c.Clips();
+    const auto& channels = c.Channels();
+    const auto& bindings = c.Bindings();
+    const AnimatorController::State& a = c.States()[static_cast<size_t>(current_)];
+    const AnimatorController::Clip* clipA = a.clip >= 0 ? &clips[static_cast<size_t>(a.clip)] : nullptr;
+    const float timeA = ClipTime(clipA, time_);
+    const AnimatorController::Clip* clipB = nullptr;
+    float timeB = 0;
+    float weight = 0;
+    const bool fading = next_ >= 0;
+    if (fading)
+    {
+        const AnimatorController::State& b = c.States()[static_cast<size_t>(next_)];
+        clipB = b.clip >= 0 ? &clips[static_cast<size_t>(b.clip)] : nullptr;
+        timeB = ClipTime(clipB, nextTime_);
+        weight = duration_ > 0 ? Clamp01(elapsed_ / duration_) : 1.0f;
+    }
+
+    auto value = [this](const AnimatorController::Clip* clip, float time, size_t channel)
+    {
+        const int curve = clip ? clip->curveOfChannel[channel] : -1;
+        if (curve < 0)
+            return rest_[channel];
+        const AnimatorController::Curve& c = clip->curves[static_cast<size_t>(curve)];
+        return c.Sample(time) + (c.relative ? rest_[channel] : 0.0f);
+    };
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        float v = value(clipA, timeA, i);
+        if (fading)
+        {
+            const float vb = value(clipB, timeB, i);
+            if (bindings[static_cast<size_t>(channels[i].binding)].property == AnimatedProperty::Active)
+                v = weight < 0.5f ? v : vb;
+            else
+                v += (vb - v) * weight;
+        }
+        sample_[i] = v;
+    }
+
+    for (size_t i = 0; i < bindings.size(); ++i)
+    {
+        const AnimatorController::Binding& b = bindings[i];
+        Target& target = targets_[i];
+        Transform* t = target.transform.Get();
+        if (!t)
+            continue;
+        switch (b.property)
+        {
+        case AnimatedProperty::LocalPosition:
+        case AnimatedProperty::LocalScale:
+        {
+            const bool position = b.property == AnimatedProperty::LocalPosition;
+            const Vec3 before = position ? t->LocalPosition() : t->LocalScale();
+            Vec3 v = before;
+            for (int k = 0; k < 3; ++k)
+                if (b.channel[k] >= 0)
+                    At(v, k) = sample_[static_cast<size_t>(b.channel[k])];
+            if (v == before)
+                break;
+            if (position)
+                t->SetLocalPosition(v);
+            else
+                t->SetLocalScale(v);
+            break;
+        }
+        case AnimatedProperty::LocalEulerAngles:
+        {
+            Vec3 e = target.restEuler;
+            for (int k = 0; k < 3; ++k)
+                if (b.channel[k] >= 0)
+                    At(e, k) = sample_[static_cast<size_t>(b.channel[k])];
+            const Quat q = EulerRotation(e);
+            if (!(q == t->LocalRotation()))
+                t->SetLocalRotation(q);
+            break;
+        }
+        case AnimatedProperty::Active:
+        {
+            const bool on = sample_[static_cast<size_t>(b.channel[0])] != 0;
+            GameObject& o = t->gameObject();
+            if (o.ActiveSelf() != on)
+                o.SetActive(on);
+            break;
+        }
+        case AnimatedProperty::BlendShape:
+            if (SkinnedMeshRenderer* m = target.mesh.Get())
+                m->SetBlendShapeWeight(b.blendShape, sample_[static_cast<size_t>(b.channel[0])]);
+            break;
+        case AnimatedProperty::Alpha:
+            if (CanvasGroup* g = target.group.Get())
+                g->SetAlpha(sample_[static_cast<size_t>(b.channel[0])]);
+            break;
+        }
+    }
+}
+} // namespace platform

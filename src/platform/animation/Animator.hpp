@@ -1,0 +1,158 @@
+// Plays an animator controller on its object: holds the parameter values, runs the layer-0 state
+// machine and writes the clips' values into the object and its descendants.
+//
+//     const int HashRun = Animator::StringToHash("isRun");        // once, in a field
+//     animator->SetBool(HashRun, true);
+//     if (animator->GetCurrentStateInfo(0).IsName("Inflating")) ...
+//
+// Parameters are addressed by id; an id the controller does not declare is ignored (its reads
+// give false or 0) and logged once per animator. A trigger stays set until a transition that
+// tests it fires, which resets it; ResetTrigger clears it by hand.
+//
+// Each frame, at step 7 (AnimationSystem), while the animator is enabled and its object active:
+//   1. Time: the current state's normalised time grows by dt × speed × state speed / length (and
+//      the next state's, in a transition); a transition whose crossfade has run `duration`
+//      seconds completes and the next state becomes current.
+//   2. Transitions, unless one is under way: the any-state transitions, then the current state's,
+//      in file order; the first whose exit time has come and whose conditions hold fires. One
+//      with no duration switches states at once; the new state begins at normalised time 0.
+//   3. Clips: every value any clip of the controller animates is written: the current state's
+//      value or, where its clip does not animate it, the value the target had when the animator
+//      bound it (the rest pose). During a transition the two states' values are crossfaded
+//      linearly over the duration (active flags switch half-way).
+//
+// The current state during a transition is the source state: GetCurrentStateInfo answers with it
+// until the crossfade completes, and GetNextStateInfo with the destination. A transition in
+// progress is not interrupted; triggers set meanwhile wait for it to end.
+//
+// Paths are resolved once, at the first advance after the controller is set (or after Rebind);
+// a path that names no descendant, or a target without the SkinnedMeshRenderer or CanvasGroup a
+// curve needs, is logged once and skipped. Position and scale curves that animate one component
+// leave the others as they are; a rotation is written whole, its unanimated angles taken from the
+// rest pose. The state and the parameters are kept while the animator is disabled.
+#pragma once
+
+#include "common/Math.hpp"
+#include "platform/animation/AnimatorController.hpp"
+#include "platform/scene/Component.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+class AnimationSystem;
+class CanvasGroup;
+class SkinnedMeshRenderer;
+
+struct AnimatorStateInfo
+{
+    int nameHash = 0;
+    int fullPathHash = 0;
+    // Whole loops done before the decimal point; a clip that does not loop holds its last pose
+    // from 1 on.
+    float normalizedTime = 0;
+    float length = 0; // seconds
+    float speed = 1;
+    bool loop = false;
+
+    // The state's name, or its full path "Base Layer.<name>".
+    bool IsName(std::string_view name) const;
+};
+
+class Animator final : public Component
+{
+public:
+    std::shared_ptr<AnimatorController> controller;
+    float speed = 1;
+
+    // 32-bit FNV-1a of the name: the same id in every run and on every platform.
+    static constexpr int StringToHash(std::string_view name)
+    {
+        uint32_t h = 2166136261u;
+        for (char c : name)
+        {
+            h ^= static_cast<uint8_t>(c);
+            h *= 16777619u;
+        }
+        return static_cast<int>(h);
+    }
+
+    Animator() = default;
+    ~Animator() override;
+
+    const std::shared_ptr<AnimatorController>& Controller() const { return controller; }
+    // Starts over with the new controller: its default state, its parameter defaults, a fresh
+    // binding at the next advance.
+    void SetController(std::shared_ptr<AnimatorController> c);
+    float Speed() const { return speed; }
+    void SetSpeed(float s) { speed = s; }
+
+    void SetBool(int id, bool value);
+    bool GetBool(int id) const;
+    void SetFloat(int id, float value);
+    float GetFloat(int id) const;
+    void SetTrigger(int id);
+    void ResetTrigger(int id);
+    bool HasParameter(int id) const;
+
+    // Layer 0 is the only layer; any other gives an empty info (nameHash 0).
+    AnimatorStateInfo GetCurrentStateInfo(int layer) const;
+    // The destination of the transition under way; empty when there is none.
+    AnimatorStateInfo GetNextStateInfo(int layer) const;
+    bool IsInTransition(int layer) const;
+
+    // Jumps to a state at once, ending any transition. An unknown name is logged and ignored.
+    void Play(std::string_view stateName, float normalizedTime = 0);
+    // Resolves the paths again at the next advance (after the hierarchy changed).
+    void Rebind() { bound_ = false; }
+
+    // One frame of the state machine and the clips (the animation system calls it).
+    void Advance(float dt);
+
+    void onEnabled() override;
+    void onDisabled() override;
+
+private:
+    friend class AnimationSystem;
+
+    struct Target
+    {
+        Ref<Transform> transform;
+        Ref<SkinnedMeshRenderer> mesh;
+        Ref<CanvasGroup> group;
+        Vec3 restEuler;
+    };
+
+    // Parameters and state for the controller now held: false without a compiled controller.
+    // Readers do not prepare; before the first write or advance they answer with the defaults.
+    bool Prepare();
+    bool Prepared() const;
+    // Index of the parameter, or -1 (logged once per animator).
+    int Slot(int id);
+    void Bind();
+    bool Holds(const AnimatorController::Transition& t) const;
+    void Fire(const AnimatorController::Transition& t);
+    void EvaluateTransitions();
+    void Apply();
+    AnimatorStateInfo InfoOf(int state, float time) const;
+
+    const AnimatorController* prepared_ = nullptr;
+    std::vector<float> values_;
+    int current_ = 0;
+    float time_ = 0; // normalised
+    int next_ = -1;
+    float nextTime_ = 0;
+    float elapsed_ = 0;
+    float duration_ = 0;
+    bool warned_ = false;
+
+    bool bound_ = false;
+    std::vector<Target> targets_; // per binding of the controller
+    std::vector<float> rest_;     // per channel
+    std::vector<float> sample_;   // per channel, this frame's values
+    int systemSlot_ = -1;
+};
+} // namespace platform

@@ -1,0 +1,159 @@
+// Clips: curves on descendants by path, the kinds of values they drive, looping, the rest pose
+// and crossfades.
+#include "AnimationFixture.hpp"
+
+#include "platform/render/SkinnedMeshRenderer.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+
+namespace animation_test
+{
+namespace
+{
+class Clips : public AnimationTest
+{
+protected:
+    // Root (with a canvas group) > Body > Arm (with a skinned mesh).
+    GameObject& root = Make("Root");
+    GameObject& body = Make("Body", &root.transform());
+    GameObject& arm = Make("Arm", &body.transform());
+    CanvasGroup& group = root.AddComponent<CanvasGroup>();
+    SkinnedMeshRenderer& mesh = arm.AddComponent<SkinnedMeshRenderer>();
+
+    Clips() { mesh.SetMesh("character"); }
+
+    // A controller with one state playing `curves`.
+    Animator& Play(const std::string& curves, bool loop = false)
+    {
+        return Animate(root, Controller("One", R"({"type": "AnimatorController",
+            "clips": [{"name": "C", "loop": )" + std::string(loop ? "true" : "false") +
+                                                   R"(, "curves": [)" + curves + R"(]}],
+            "states": [{"name": "S", "clip": "C"}]})"));
+    }
+};
+
+TEST_F(Clips, CurvesDriveDescendantsByPath)
+{
+    Play(R"({"path": "Body/Arm", "property": "localPosition", "keys": [[0, 0, 0, 0], [1, 2, 4, 0]]},
+            {"path": "Body/Arm", "property": "blendShape[1]", "keys": [[0, 0], [1, 100]]},
+            {"path": "", "property": "alpha", "keys": [[0, 1], [1, 0]]},
+            {"path": "Body", "property": "localEulerAngles.y", "keys": [[0, 0], [1, 90]]},
+            {"path": "Body", "property": "localScale", "keys": [[0, 1, 1, 1], [1, 3, 3, 3]]})");
+    Frames(25); // 0.5 s
+    EXPECT_TRUE(NearlyEqual(arm.transform().LocalPosition(), Vec3(1, 2, 0)));
+    EXPECT_NEAR(mesh.GetBlendShapeWeight(1), 50.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(mesh.GetBlendShapeWeight(0), 0.0f);
+    EXPECT_NEAR(group.Alpha(), 0.5f, 1e-5f);
+    EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Euler(0, 45, 0)));
+    EXPECT_TRUE(NearlyEqual(body.transform().LocalScale(), Vec3(2, 2, 2)));
+
+    Frames(50); // a clip that does not loop holds its last key
+    EXPECT_TRUE(NearlyEqual(arm.transform().LocalPosition(), Vec3(2, 4, 0)));
+    EXPECT_FLOAT_EQ(group.Alpha(), 0.0f);
+    EXPECT_NEAR(root.GetComponent<Animator>()->GetCurrentStateInfo(0).normalizedTime, 1.5f, 1e-4f);
+}
+
+TEST_F(Clips, ALoopingClipWraps)
+{
+    Animator& a =
+        Play(R"({"path": "Body", "property": "localPosition.x", "keys": [[0, 0], [0.4, 4]]})", true);
+    Frames(25); // 0.5 s: 0.1 s into the second loop
+    EXPECT_NEAR(body.transform().LocalPosition().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(a.GetCurrentStateInfo(0).normalizedTime, 1.25f, 1e-4f);
+    EXPECT_TRUE(a.GetCurrentStateInfo(0).loop);
+    EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).length, 0.4f);
+}
+
+TEST_F(Clips, OneComponentCurvesLeaveTheOthersAndActiveSteps)
+{
+    GameObject& flag = Make("Flag", &root.transform());
+    body.transform().SetLocalPosition(Vec3(3, 0, 7));
+    Play(R"({"path": "Body", "property": "localPosition.y", "keys": [[0, 0], [1, 1]]},
+            {"path": "Flag", "property": "active", "keys": [[0, 1], [0.49, 0], [0.79, 1]]})");
+    Frames(10);
+    body.transform().SetLocalPosition(Vec3(5, 0, 7)); // game code moves x meanwhile
+    Frames(14);                                       // 0.48 s
+    EXPECT_TRUE(NearlyEqual(body.transform().LocalPosition(), Vec3(5, 0.48f, 7)));
+    EXPECT_TRUE(flag.ActiveSelf()); // stepped: no fading between 1 and 0
+    Frames(1);
+    EXPECT_FALSE(flag.ActiveSelf());
+    Frames(15);
+    EXPECT_TRUE(flag.ActiveSelf());
+}
+
+TEST_F(Clips, RelativeCurvesOffsetTheRestPose)
+{
+    body.transform().SetLocalPosition(Vec3(0, 2, 0));
+    arm.transform().SetLocalEulerAngles(Vec3(0, 90, 0));
+    Play(R"({"path": "Body", "property": "localPosition.y", "relative": true, "keys": [[0, 0], [1, 1]]},
+            {"path": "Body/Arm", "property": "localEulerAngles", "relative": true,
+             "keys": [[0, 0, 0, 0], [1, 0, 20, 0]]})");
+    Frames(25);
+    EXPECT_NEAR(body.transform().LocalPosition().y, 2.5f, 1e-4f);
+    EXPECT_TRUE(SameRotation(arm.transform().LocalRotation(), Quat::Euler(0, 100, 0), 0.05f));
+}
+
+TEST_F(Clips, ACrossfadeBlendsTheStatesAndValuesNoStateAnimatesRestWhereTheyWere)
+{
+    const int go = Animator::StringToHash("go");
+    body.transform().SetLocalPosition(Vec3(1, 0, 0));
+    arm.transform().SetLocalEulerAngles(Vec3(0, 350, 0));
+    Animator& a = Animate(root, Controller("Fade", R"({"type": "AnimatorController",
+        "parameters": [{"name": "go", "type": "Trigger"}],
+        "clips": [{"name": "Left", "curves": [
+                      {"path": "Body", "property": "localPosition.x", "keys": [[0, -10]]}]},
+                  {"name": "Right", "curves": [
+                      {"path": "Body", "property": "localPosition.x", "keys": [[0, 10]]},
+                      {"path": "Body/Arm", "property": "localEulerAngles.y", "keys": [[0, 10]]}]}],
+        "states": [{"name": "Left", "clip": "Left"}, {"name": "Right", "clip": "Right"},
+                   {"name": "Rest"}],
+        "transitions": [
+            {"from": "Left", "to": "Right", "duration": 0.2,
+             "conditions": [{"parameter": "go", "mode": "Trigger"}]},
+            {"from": "Right", "to": "Rest", "duration": 0.2,
+             "conditions": [{"parameter": "go", "mode": "Trigger"}]}]})"));
+    Frames(1);
+    EXPECT_FLOAT_EQ(body.transform().LocalPosition().x, -10.0f);
+    EXPECT_TRUE(SameRotation(arm.transform().LocalRotation(), Quat::Euler(0, -10, 0)));
+
+    a.SetTrigger(go);
+    Frames(6); // fired at the first, 0.1 s into the fade after the sixth
+    EXPECT_TRUE(InState(a, "Left"));
+    EXPECT_NEAR(body.transform().LocalPosition().x, 0.0f, 1e-3f);
+    // Between the rest pose (-10, read as 350) and 10: the short way round.
+    EXPECT_TRUE(SameRotation(arm.transform().LocalRotation(), Quat::Euler(0, 0, 0), 0.05f));
+    Frames(5);
+    EXPECT_TRUE(InState(a, "Right"));
+    EXPECT_FLOAT_EQ(body.transform().LocalPosition().x, 10.0f);
+
+    a.SetTrigger(go);
+    Frames(11); // into Rest, where nothing is animated: back to the bound rest pose
+    EXPECT_TRUE(InState(a, "Rest"));
+    EXPECT_NEAR(body.transform().LocalPosition().x, 1.0f, 1e-4f);
+    EXPECT_TRUE(SameRotation(arm.transform().LocalRotation(), Quat::Euler(0, 350, 0), 0.05f));
+}
+
+TEST_F(Clips, MissingTargetsAreReportedOnceAndSkipped)
+{
+    Make("Plain", &root.transform());
+    Play(R"({"path": "Body/Leg", "property": "localPosition.x", "keys": [[0, 0], [1, 1]]},
+            {"path": "Plain", "property": "alpha", "keys": [[0, 0], [1, 1]]},
+            {"path": "Body", "property": "blendShape[0]", "keys": [[0, 0], [1, 1]]},
+            {"path": "Body/Arm", "property": "blendShape[9]", "keys": [[0, 0], [1, 100]]},
+            {"path": "Body/Arm", "property": "localPosition.z", "keys": [[0, 0], [1, 1]]})");
+    Frames(25);
+    EXPECT_NEAR(arm.transform().LocalPosition().z, 0.5f, 1e-4f); // the rest still plays
+    EXPECT_EQ(Warnings(), 3);
+    EXPECT_TRUE(log.Contains("animates \"Body/Leg\", which is not a descendant"));
+    EXPECT_TRUE(log.Contains("animates a CanvasGroup on \"Plain\", which has none"));
+    EXPECT_TRUE(log.Contains("animates a SkinnedMeshRenderer on \"Body\", which has none"));
+
+    // Paths are bound once: a child made later is found only after Rebind.
+    GameObject& leg = Make("Leg", &body.transform());
+    Frames(1);
+    EXPECT_FLOAT_EQ(leg.transform().LocalPosition().x, 0.0f);
+    root.GetComponent<Animator>()->Rebind();
+    Frames(1);
+    EXPECT_NEAR(leg.transform().LocalPosition().x, 0.54f, 1e-4f);
+}
+} // namespace
+} // namespace animation_test
