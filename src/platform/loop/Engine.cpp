@@ -20,9 +20,13 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
+      input_(std::make_unique<InputSystem>(*this)), ui_(std::make_unique<UISystem>(*this)),
       scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+    AddSystem(input_.get());
+    AddSystem(ui_.get());
+    RegisterRuntimeTypes(assets_->Types());
 }
 
 Engine::~Engine()
