@@ -1,16 +1,16 @@
 #include "platform/loop/RuntimeTypes.hpp"
 
 #include "platform/assets/Registry.hpp"
-#include "platform/ui/CanvasGroup.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/UISystem.hpp"
 
 namespace platform
 {
 void RegisterRuntimeTypes(Registry& registry)
 {
-    registry.AddComponent<CanvasGroup>("CanvasGroup")
-        .Field("alpha", &CanvasGroup::alpha)
-        .Range(0, 1)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    RegisterInputTypes(registry);
+    RegisterUITypes(registry);
+    RegisterCameraTypes(registry);
 }
 } // namespace platform
