@@ -1,6 +1,8 @@
 // The floating joystick: where it starts, its axes, the dead zone, the keyboard and the gamepad.
 #include "UIFixture.hpp"
 
+#include "platform/assets/AssetDatabase.hpp"
+
 namespace ui_test
 {
 namespace
@@ -192,6 +194,44 @@ TEST_F(JoystickTest, DisablingItLetsGoAndZeroesTheAxes)
     Move(Start + Vec2(0, Range));
     Frames(1);
     EXPECT_FALSE(stick->IsHeld()) << "that finger was let go";
+}
+TEST_F(JoystickTest, LoadsFromAScene)
+{
+    engine.Assets().SetFileReader(
+        [](const std::string& path, std::string& text, std::string& error)
+        {
+            if (path == "build.json")
+                text = R"({"scenes": ["scenes/Pad.json"]})";
+            else if (path == "scenes/Pad.json")
+                text = R"({"objects": [{"id": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                    {"id": "Pad", "components": [{"type": "Joystick", "handleRange": 80, "deadZone": 0.3,
+                       "keyboardInput": false, "background": "#Base", "handle": "#Base/Knob"}],
+                     "children": [{"id": "Base", "components": [{"type": "RectTransform"}, {"type": "Image"}],
+                       "children": [{"name": "Knob", "components": [{"type": "RectTransform"}]}]}]}]}]})";
+            else
+            {
+                error = "no such file";
+                return false;
+            }
+            return true;
+        });
+    ASSERT_TRUE(engine.LoadSceneNow("Pad")) << log.Entries().back().text;
+    stick = nullptr; // gone with the scene it was built in
+    Joystick* pad = scene().Find("Pad")->GetComponent<Joystick>();
+    ASSERT_TRUE(pad);
+    EXPECT_FLOAT_EQ(pad->handleRange, 80);
+    EXPECT_FLOAT_EQ(pad->deadZone, 0.3f);
+    EXPECT_FALSE(pad->keyboardInput);
+    ASSERT_TRUE(pad->background && pad->handle);
+    EXPECT_EQ(pad->handle->gameObject().Name(), "Knob");
+    Frames(1);
+    EXPECT_FALSE(pad->background->gameObject().ActiveSelf());
+    Down(Start);
+    Move(Start + Vec2(40, 0));
+    Frames(1);
+    // 40 px is 80 canvas units, the whole range.
+    EXPECT_FLOAT_EQ(pad->Horizontal(), 1);
+    EXPECT_FLOAT_EQ(pad->Vertical(), 0);
 }
 } // namespace
 } // namespace ui_test
