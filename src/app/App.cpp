@@ -2,6 +2,7 @@
 
 #include "app/Report.hpp"
 #include "common/Random.hpp"
+#include "platform/input/InputScript.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -59,10 +62,32 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
     platform::EngineOptions eo;
     eo.assetsDir = o.assetsDir.empty() ? FindAssets(argv0) : o.assetsDir;
     eo.dataDir = o.dataDir.empty() ? platform::PreferencesStore::DefaultDataDir() : o.dataDir;
-    Random::Global().Seed(o.seed);
+
+    std::optional<platform::InputScriptPlayer> player;
+    if (!o.inputScript.empty())
+    {
+        platform::InputScript script;
+        std::string error;
+        if (!platform::ReadInputScript(o.inputScript, script, error))
+        {
+            err << "trampoline-park: " << error << "\n";
+            return 2;
+        }
+        player.emplace(std::move(script));
+    }
+    const uint64_t seed = player && player->Script().seed && !o.seedGiven ? *player->Script().seed : o.seed;
+    Random::Global().Seed(seed);
 
     platform::Engine engine(eo);
+    if (player)
+        player->Start(engine);
     RegisterGameTypes(engine);
+    std::unique_ptr<platform::InputRecorder> recorder;
+    if (!o.recordPath.empty())
+    {
+        recorder = std::make_unique<platform::InputRecorder>(engine);
+        recorder->SetSeed(seed);
+    }
 
     bool loaded = o.scene.empty() ? engine.LoadSceneNow(0) : engine.LoadSceneNow(o.scene);
     if (!loaded)
@@ -80,12 +105,17 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         limit = *o.frames;
     else if (o.seconds)
         limit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-9));
+    else if (player && player->FramesLeft() > 0)
+        limit = static_cast<long>(player->FramesLeft());
 
     auto start = std::chrono::steady_clock::now();
     long frames = 0;
     while (!gStop && (limit < 0 || frames < limit))
     {
-        engine.Frame(dt);
+        const float frameDt = player ? player->BeforeFrame(engine, dt) : dt;
+        engine.Frame(frameDt);
+        if (recorder)
+            recorder->AfterFrame(frameDt);
         ++frames;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,6 +124,15 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
     int buildIndex = engine.ActiveSceneIndex();
     engine.Shutdown();
     platform::Log::Flush();
+    if (recorder)
+    {
+        std::string error;
+        if (!platform::WriteInputScript(o.recordPath, recorder->Script(), error))
+        {
+            err << "trampoline-park: " << error << "\n";
+            return 1;
+        }
+    }
 
     if (o.reportJson)
     {

@@ -61,6 +61,9 @@ const char* UsageText()
            "  --assets DIR        the assets folder (default: next to the executable, else the source tree)\n"
            "  --scene NAME        start in this scene instead of the boot scene\n"
            "  --report json       print a one-line JSON report as the last line of stdout at exit\n"
+           "  --input-script FILE replay the input events of FILE (its seed and frame times too, unless\n"
+           "                      --seed or --frames / --seconds say otherwise)\n"
+           "  --record FILE       write the run's input, seed and frame times to FILE as an input script\n"
            "  --help              show this text\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad command line or bad data files.\n";
@@ -116,6 +119,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         {
             if (!value(v) || !ParseU64(v, o.seed))
                 return fail("--seed needs a whole number, 0 or more");
+            o.seedGiven = true;
         }
         else if (a == "--data-dir")
         {
@@ -131,6 +135,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         {
             if (!value(o.scene) || o.scene.empty())
                 return fail("--scene needs a scene name");
+        }
+        else if (a == "--input-script")
+        {
+            if (!value(o.inputScript) || o.inputScript.empty())
+                return fail("--input-script needs a file");
+        }
+        else if (a == "--record")
+        {
+            if (!value(o.recordPath) || o.recordPath.empty())
+                return fail("--record needs a file");
         }
         else if (a == "--report")
         {

@@ -14,10 +14,13 @@ struct AppOptions
     int fps = 60;                  // the fixed frame time of a headless run is 1/fps
     bool fpsGiven = false;
     uint64_t seed = 1;
+    bool seedGiven = false;
     std::string dataDir;   // empty: the user's data directory
     std::string assetsDir; // empty: found next to the executable or in the source tree
     std::string scene;     // start here instead of the boot scene
     bool reportJson = false;
+    std::string inputScript; // replay this input script
+    std::string recordPath;  // write the run's input as a script here
     bool help = false;
 };
 

@@ -2,21 +2,21 @@
 
 #include "platform/animation/Animation.hpp"
 #include "platform/assets/Registry.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
 #include "platform/render/Renderer.hpp"
-#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/UISystem.hpp"
 
 namespace platform
 {
 void RegisterRuntimeTypes(Registry& registry)
 {
     RegisterPhysicsTypes(registry);
-    registry.AddComponent<CanvasGroup>("CanvasGroup")
-        .Field("alpha", &CanvasGroup::alpha)
-        .Range(0, 1)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
     RegisterAnimationTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterInputTypes(registry);
+    RegisterUITypes(registry);
+    RegisterCameraTypes(registry);
 }
 } // namespace platform
