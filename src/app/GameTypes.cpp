@@ -1,5 +1,13 @@
 #include "app/App.hpp"
 
+#include "flow/FlowTypes.hpp"
+#include "framework/FrameworkTypes.hpp"
+#include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
 
-void RegisterGameTypes(platform::Engine& /*engine*/) {}
+void RegisterGameTypes(platform::Engine& engine)
+{
+    platform::Registry& registry = engine.Assets().Types();
+    RegisterFlowTypes(registry);
+    RegisterFrameworkTypes(registry);
+}

@@ -6,6 +6,7 @@
 #include "platform/log/Log.hpp"
 #include "platform/loop/RuntimeTypes.hpp"
 #include "platform/navigation/NavigationSystem.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/routines/RoutineScheduler.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -16,20 +17,49 @@
 
 namespace platform
 {
+namespace
+{
+// Live engines in construction order; tests hold several at once and drop them in any order.
+std::vector<Engine*>& LiveEngines()
+{
+    static std::vector<Engine*> engines;
+    return engines;
+}
+uint64_t lastSerial = 0;
+} // namespace
+
+Engine* Engine::Current()
+{
+    auto& engines = LiveEngines();
+    return engines.empty() ? nullptr : engines.back();
+}
+
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), routines_(std::make_unique<RoutineScheduler>()),
       tweens_(std::make_unique<TweenManager>()), assets_(std::make_unique<AssetDatabase>(options_.assetsDir)),
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
-      animation_(std::make_unique<AnimationSystem>(*this)), scene_(std::make_unique<Scene>(*this))
+      input_(std::make_unique<InputSystem>(*this)), ui_(std::make_unique<UISystem>(*this)),
+      navigation_(std::make_unique<NavigationSystem>(*this)),
+      animation_(std::make_unique<AnimationSystem>(*this)), physics_(std::make_unique<PhysicsWorld>()),
+      scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
+    serial_ = ++lastSerial;
+    LiveEngines().push_back(this);
     RegisterRuntimeTypes(assets_->Types());
+    // Input before UI in the input pass; navigation before animation in the advance pass.
+    AddSystem(input_.get());
+    AddSystem(ui_.get());
+    AddSystem(navigation_.get());
     AddSystem(animation_.get());
+    AddSystem(physics_.get());
 }
 
 Engine::~Engine()
 {
+    // Still current while the shutdown runs its hooks.
     Shutdown();
+    std::erase(LiveEngines(), this);
 }
 
 void Engine::Shutdown()

@@ -27,6 +27,7 @@ class AssetDatabase;
 class InputSystem;
 class NavigationSystem;
 class UISystem;
+class PhysicsWorld;
 class PreferencesStore;
 class RoutineScheduler;
 class Scene;
@@ -85,8 +86,16 @@ public:
     UISystem& UI() { return *ui_; }
     NavigationSystem& Navigation() { return *navigation_; }
     AnimationSystem& Animation() { return *animation_; }
+    PhysicsWorld& Physics() { return *physics_; }
     const FrameTime& Time() const { return time_; }
     const EngineOptions& Options() const { return options_; }
+
+    // The most recently constructed engine that is still alive, or null: how code attached to no
+    // scene object (the framework's static helpers) finds its engine. The runtime never uses it.
+    static Engine* Current();
+    // Distinct for every engine of the process, unlike its address, which a later engine may
+    // reuse: state kept on behalf of one engine can tell that it belongs to an earlier one.
+    uint64_t Serial() const { return serial_; }
 
     // Runs one frame of `dt` seconds.
     void Frame(float dt);
@@ -131,6 +140,8 @@ private:
     std::unique_ptr<UISystem> ui_;
     std::unique_ptr<NavigationSystem> navigation_;
     std::unique_ptr<AnimationSystem> animation_;
+    // Before the scene: colliders leave the world while the scene is torn down.
+    std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Scene> scene_;
     std::vector<EngineSystem*> systems_;
     int pendingLoad_ = NoLoad;
@@ -139,6 +150,7 @@ private:
     int sceneLoads_ = 0;
     double lastSaveTime_ = -1e9;
     bool shutDown_ = false;
+    uint64_t serial_ = 0;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animation.hpp"
 #include "platform/assets/Registry.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
@@ -9,6 +10,7 @@ namespace platform
 {
 void RegisterRuntimeTypes(Registry& registry)
 {
+    RegisterPhysicsTypes(registry);
     registry.AddComponent<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Range(0, 1)

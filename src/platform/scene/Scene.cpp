@@ -234,9 +234,12 @@ void Scene::Erase(const std::vector<GameObject*>& roots)
                 stack.push_back(c);
         }
     }
+    // Everything doomed is marked before any hook runs, so an onDisabled (or the exits it sends)
+    // can tell which of its neighbours are going too.
+    for (GameObject* o : doomed)
+        o->destroyPending_ = true;
     for (GameObject* o : doomed)
     {
-        o->destroyPending_ = true;
         for (size_t i = 0; i < o->components_.size(); ++i)
         {
             Component& c = *o->components_[i];

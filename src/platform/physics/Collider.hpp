@@ -1,0 +1,101 @@
+// Colliders: the shapes the physics world tests for contacts, trigger volumes and ray hits.
+//
+// A collider's centre and size are in its object's local space: they follow the transform's
+// position and rotation and are scaled by its lossy scale. Boxes keep their rotation (overlaps
+// and contacts test oriented boxes); `Bounds()` is the world-space box around the shape.
+//
+// Ownership of colliders by rigid bodies: a collider belongs to the nearest enabled `Rigidbody`
+// on its own object or above it in the hierarchy; a collider with none is static. Two colliders
+// of the same body, or of the same object, never interact.
+//
+// The component's enabled flag is the collider's: a disabled collider, or one on an inactive
+// object, is not in the world at all (no contacts, no trigger events, no ray hits).
+#pragma once
+
+#include "platform/physics/Bounds.hpp"
+#include "platform/scene/Component.hpp"
+
+#include <cstdint>
+
+namespace platform
+{
+namespace collision
+{
+struct WorldShape;
+}
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component
+{
+public:
+    ~Collider() override;
+
+    // A trigger volume reports overlaps (onVolumeEnter/Stay/Exit) and never pushes anything.
+    bool isTrigger = false;
+    // 0..31; ray casts select colliders by a mask of layers.
+    int layer = 0;
+    // Read by the navigation mesh builder: the volume is carved out of the walkable area.
+    bool isObstacle = false;
+
+    // The world-space box around the shape where the transform stands now.
+    platform::Bounds Bounds() const;
+    // The nearest enabled rigid body on this object or an ancestor; null for a static collider.
+    Rigidbody* AttachedRigidbody() const;
+
+    // The shape in world space where the transform stands now (for the physics world).
+    collision::WorldShape ComputeWorldShape() const;
+
+    void onEnabled() final;
+    void onDisabled() final;
+
+protected:
+    // The fields that size the shape, padded with zeros: the physics world compares them with
+    // the last step's to skip colliders that did not change.
+    using ShapeParams = float[8];
+    virtual void GetShapeParams(ShapeParams& out) const = 0;
+    virtual collision::WorldShape ShapeAt(const Mat4& localToWorld) const = 0;
+
+private:
+    friend class PhysicsWorld;
+    uint32_t slot_ = 0; // 1-based slot in the physics world while this collider is in it
+};
+
+class BoxCollider final : public Collider
+{
+public:
+    Vec3 center;
+    Vec3 size{1, 1, 1};
+
+protected:
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+};
+
+class SphereCollider final : public Collider
+{
+public:
+    Vec3 center;
+    float radius = 0.5f;
+
+protected:
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+};
+
+class CapsuleCollider final : public Collider
+{
+public:
+    static constexpr int AxisX = 0, AxisY = 1, AxisZ = 2;
+
+    Vec3 center;
+    float radius = 0.5f;
+    // End to end, caps included; a height below twice the radius makes a sphere.
+    float height = 2.0f;
+    int direction = AxisY;
+
+protected:
+    void GetShapeParams(ShapeParams& out) const override;
+    collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+};
+} // namespace platform

@@ -1,0 +1,912 @@
+// The physics world's step, in sections:
+//   [Records]      proxies (one per collider in the world), bodies, pairs, events
+//   [Membership]   colliders and bodies joining and leaving; a leaving collider's exits
+//   [Step]         integration, shapes, broadphase, contacts, trigger overlaps
+//   [Events]       matching overlaps with the pairs of the last step, then delivery
+//   [Queries]      ray casts
+//
+// Performance rules. A park is mostly still: props, zones and floors that nothing moves. Each
+// step reads every collider's placement once and rebuilds its shape only when the placement or
+// the collider's fields changed. Still colliders sit in a grid that is rebuilt only once enough
+// of them have moved or settled; the others are binned again each step. Only colliders that
+// moved (or ride a dynamic body) search the grids, and an overlap between two still colliders
+// is carried from the step before without a test. Tables are kept between steps, so a steady
+// step allocates nothing.
+#include "platform/physics/PhysicsWorld.hpp"
+
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Geometry.hpp"
+#include "platform/physics/PairMap.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/SpatialHash.hpp"
+#include "platform/scene/GameObject.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform
+{
+using namespace collision;
+
+// [Records] ---------------------------------------------------------------------------------
+namespace
+{
+enum class PairState : uint8_t
+{
+    New,     // found this step, enter not yet delivered
+    Active,  // enter delivered
+    Exiting, // no longer overlapping; exit queued
+    Leaving, // a collider left the world; exit being delivered at once
+    Ended,
+};
+
+enum class EventKind : uint8_t
+{
+    Enter,
+    Stay,
+    Exit,
+};
+
+struct Proxy
+{
+    Collider* collider = nullptr; // null: a free slot
+    ObjectId id;
+    uint64_t serial = 0; // join order; the earlier collider is a pair's first side
+    uint32_t pairCount = 0;
+    // Refreshed each step:
+    int32_t body = -1;
+    uint64_t bodySerial = 0; // which body, since slots are reused
+    int32_t nextInBody = -1;
+    bool trigger = false;
+    bool dynamic = false; // a solid collider of a dynamic body
+    // Its shape, body or role changed since the last step, or a dynamic body carries it: only
+    // these look for neighbours, and a pair of two unmoved colliders keeps last step's answer.
+    bool moved = false;
+    bool fresh = true; // joined since the last step
+};
+
+struct Body
+{
+    Rigidbody* rb = nullptr; // null: a free slot
+    uint64_t serial = 0;
+    Vec3 delta;             // contact pushes of this step
+    int pushes[2] = {0, 0}; // in the pass before and in this one
+    int32_t firstProxy = -1;
+    bool dynamic = false;
+};
+
+struct Pair
+{
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ObjectId ida, idb;
+    uint32_t slotA = 0, slotB = 0;
+    uint64_t key = 0;
+    // The objects of the attached bodies when they are other objects, as of the last step.
+    GameObject* bodyObjectA = nullptr;
+    GameObject* bodyObjectB = nullptr;
+    ObjectId bodyIdA, bodyIdB;
+    uint32_t seen = 0; // the last step that found the overlap
+    PairState state = PairState::New;
+    bool enteredA = false, enteredB = false;
+};
+
+struct Event
+{
+    uint32_t pair;
+    EventKind kind;
+};
+
+struct Candidate
+{
+    uint32_t q, c;
+    int pushedInPass = -1; // contacts only
+};
+
+struct Overlap
+{
+    uint32_t a, b;
+    uint64_t serialA, serialB;
+};
+
+constexpr uint32_t NoPair = 0xffffffffu;
+
+uint64_t PairKey(uint32_t s, uint32_t t)
+{
+    if (s > t)
+        std::swap(s, t);
+    return (uint64_t(s + 1) << 32) | uint64_t(t + 1);
+}
+
+uint32_t HookBit(EventKind k)
+{
+    return k == EventKind::Enter ? HookVolumeEnter : (k == EventKind::Stay ? HookVolumeStay : HookVolumeExit);
+}
+} // namespace
+
+struct PhysicsWorld::State
+{
+    std::vector<Proxy> proxies;
+    std::vector<WorldShape> shapes;
+    struct Placement
+    {
+        Mat4 localToWorld;
+        Collider::ShapeParams params;
+    };
+    std::vector<Placement> placements; // what each shape was last taken from
+    std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
+    std::vector<uint8_t> live;
+    std::vector<uint32_t> stamps;
+    std::vector<uint32_t> freeProxies;
+    size_t colliderCount = 0;
+
+    std::vector<Body> bodies;
+    std::vector<uint32_t> freeBodies;
+    size_t bodyCount = 0;
+    PairMap bodyOwners; // object address → body slot, for the nearest-body walk
+
+    static uint64_t OwnerKey(const GameObject* o)
+    {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o));
+    }
+
+    // The slot of the nearest body in the world on the collider's object or above it, or -1.
+    int32_t BodyOf(const Collider& c)
+    {
+        if (bodyOwners.Size() == 0)
+            return -1;
+        for (const Transform* t = &c.transform(); t; t = t->Parent())
+            if (uint32_t* slot = bodyOwners.Find(OwnerKey(&t->gameObject())))
+                return int32_t(*slot);
+        return -1;
+    }
+
+    GameObject* BodyObject(int32_t body, const Collider& c) const
+    {
+        if (body < 0)
+            return nullptr;
+        GameObject* o = &bodies[body].rb->gameObject();
+        return o == &c.gameObject() ? nullptr : o;
+    }
+
+    std::vector<Pair> pairs; // in the order the overlaps began
+    PairMap pairMap;         // key → index into pairs, for New and Active pairs
+    std::vector<Event> events;
+
+    std::vector<Candidate> triggerCandidates, contacts;
+    std::vector<Overlap> overlaps;
+    SpatialHash still;                 // colliders that had not moved when it was built
+    SpatialHash moving;                // the rest, binned each step
+    std::vector<uint8_t> inStill;      // in `still` and not moved since
+    std::vector<uint8_t> movingMember; // binned into `moving` this step
+    uint32_t stepsSinceStill = 0;
+
+    uint64_t serial = 0;
+    uint64_t hookCalls = 0; // a hook may have changed anything since this last moved
+    uint32_t step = 0;
+    uint32_t queryStamp = 0;
+
+    void EndPair(uint32_t i, PairState to)
+    {
+        Pair& p = pairs[i];
+        pairMap.Erase(p.key);
+        --proxies[p.slotA].pairCount;
+        --proxies[p.slotB].pairCount;
+        p.state = to;
+    }
+
+    void FreeProxy(uint32_t s)
+    {
+        proxies[s] = Proxy{};
+        live[s] = 0;
+        inStill[s] = 0;
+        freeProxies.push_back(s);
+        --colliderCount;
+    }
+
+    void MoveBody(int32_t b, Vec3 d)
+    {
+        bodies[b].delta += d;
+        ++bodies[b].pushes[1];
+        for (int32_t p = bodies[b].firstProxy; p >= 0; p = proxies[p].nextInBody)
+        {
+            shapes[p].Translate(d);
+            boxes[p].min += d;
+            boxes[p].max += d;
+        }
+    }
+
+    // Delivers one hook to the components of `o`; stops early when `pair` leaves `expect`.
+    // Hooks may change anything, so after each one what it could have destroyed is checked.
+    void DeliverObject(GameObject* o, ObjectId oid, Collider* other, ObjectId otherId, EventKind kind,
+                       bool leaving, uint32_t pair, PairState expect)
+    {
+        const uint32_t bit = HookBit(kind);
+        auto closed = [&] { return !o->ActiveInHierarchy() || (leaving && o->IsDestroyPending()); };
+        if (closed())
+            return;
+        for (size_t i = 0; i < o->Components().size(); ++i)
+        {
+            Component* c = o->Components()[i].get();
+            if (!(c->HookMask() & bit) || !c->IsActiveAndEnabled())
+                continue;
+            ++hookCalls;
+            if (kind == EventKind::Enter)
+                c->onVolumeEnter(*other);
+            else if (kind == EventKind::Stay)
+                c->onVolumeStay(*other);
+            else
+                c->onVolumeExit(*other);
+            if (!liveness::IsAlive(oid) || !liveness::IsAlive(otherId) || closed() ||
+                (pair != NoPair && pairs[pair].state != expect))
+                return;
+        }
+    }
+
+    // One side of a pair: the collider's own object, then its rigid body's object. The caller
+    // has checked that both colliders are alive.
+    void DeliverSide(Collider* self, GameObject* bodyObject, ObjectId bodyId, Collider* other,
+                     ObjectId otherId, EventKind kind, bool leaving, uint32_t pair, PairState expect)
+    {
+        GameObject* own = &self->gameObject();
+        uint64_t before = hookCalls;
+        DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
+        if (!bodyObject || (pair != NoPair && pairs[pair].state != expect))
+            return;
+        if (hookCalls != before && !liveness::IsAlive(otherId))
+            return;
+        if (liveness::IsAlive(bodyId))
+            DeliverObject(bodyObject, bodyId, other, otherId, kind, leaving, pair, expect);
+    }
+
+    // Both sides of a pair in order, while the pair stays in `expect` (for enters and stays).
+    void DeliverBoth(Pair& p, uint32_t index, EventKind kind, PairState expect, bool toA, bool toB)
+    {
+        if (!liveness::IsAlive(p.ida) || !liveness::IsAlive(p.idb))
+            return;
+        uint32_t guard = kind == EventKind::Exit ? NoPair : index;
+        uint64_t before = hookCalls;
+        if (toA)
+        {
+            if (kind == EventKind::Enter)
+                p.enteredA = true;
+            DeliverSide(p.a, p.bodyObjectA, p.bodyIdA, p.b, p.idb, kind, false, guard, expect);
+        }
+        if (!toB || (guard != NoPair && pairs[index].state != expect))
+            return;
+        if (hookCalls != before && (!liveness::IsAlive(p.ida) || !liveness::IsAlive(p.idb)))
+            return;
+        if (kind == EventKind::Enter)
+            p.enteredB = true;
+        DeliverSide(p.b, p.bodyObjectB, p.bodyIdB, p.a, p.ida, kind, false, guard, expect);
+    }
+
+    // Outside the step, the body is looked up where the hierarchy stands now.
+    void DeliverSideNow(Collider* self, ObjectId selfId, Collider* other, ObjectId otherId, EventKind kind)
+    {
+        if (!liveness::IsAlive(selfId) || !liveness::IsAlive(otherId))
+            return;
+        GameObject* bodyObject = BodyObject(BodyOf(*self), *self);
+        ObjectId bodyId = bodyObject ? bodyObject->TrackId() : ObjectId{};
+        DeliverSide(self, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
+    }
+
+    void RefreshBodies(Pair& p)
+    {
+        p.bodyObjectA = BodyObject(proxies[p.slotA].body, *p.a);
+        p.bodyObjectB = BodyObject(proxies[p.slotB].body, *p.b);
+        p.bodyIdA = p.bodyObjectA ? p.bodyObjectA->TrackId() : ObjectId{};
+        p.bodyIdB = p.bodyObjectB ? p.bodyObjectB->TrackId() : ObjectId{};
+    }
+
+    void Deliver(const Event& e)
+    {
+        Pair& p = pairs[e.pair]; // no pair is added while events are delivered
+        switch (e.kind)
+        {
+        case EventKind::Enter:
+            if (p.state != PairState::New)
+                return;
+            p.state = PairState::Active;
+            DeliverBoth(p, e.pair, e.kind, PairState::Active, true, true);
+            return;
+        case EventKind::Stay:
+            if (p.state == PairState::Active)
+                DeliverBoth(p, e.pair, e.kind, PairState::Active, true, true);
+            return;
+        case EventKind::Exit:
+            if (p.state != PairState::Exiting)
+                return;
+            p.state = PairState::Ended;
+            DeliverBoth(p, e.pair, e.kind, PairState::Ended, p.enteredA, p.enteredB);
+            return;
+        }
+    }
+
+    // Drops ended pairs, keeping the others in the order they began; only once they are a fair
+    // share, so a step where a few overlaps end does not shift all the others.
+    void Compact()
+    {
+        size_t ended = 0;
+        for (const Pair& p : pairs)
+            ended += p.state == PairState::Ended;
+        if (ended < 64 && ended * 4 < pairs.size())
+            return;
+        size_t w = 0;
+        for (size_t r = 0; r < pairs.size(); ++r)
+        {
+            if (pairs[r].state == PairState::Ended)
+                continue;
+            if (w != r)
+            {
+                pairs[w] = pairs[r];
+                if (uint32_t* v = pairMap.Find(pairs[w].key))
+                    *v = static_cast<uint32_t>(w);
+            }
+            ++w;
+        }
+        pairs.resize(w);
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    // Whatever is still registered outlives the world only on a torn-down engine; cut the links.
+    for (Proxy& p : s_->proxies)
+        if (p.collider && liveness::IsAlive(p.id))
+            p.collider->slot_ = 0;
+    for (Body& b : s_->bodies)
+        if (b.rb)
+            b.rb->slot_ = 0;
+}
+
+float PhysicsWorld::CellSize() const
+{
+    return s_->still.CellSize();
+}
+
+void PhysicsWorld::SetCellSize(float metres)
+{
+    s_->still.SetCellSize(metres);
+    s_->moving.SetCellSize(metres);
+    std::fill(s_->inStill.begin(), s_->inStill.end(), 0); // rebinned with the new size
+}
+
+size_t PhysicsWorld::ColliderCount() const
+{
+    return s_->colliderCount;
+}
+
+size_t PhysicsWorld::BodyCount() const
+{
+    return s_->bodyCount;
+}
+
+size_t PhysicsWorld::OverlapCount() const
+{
+    return s_->pairMap.Size();
+}
+
+// [Membership] ------------------------------------------------------------------------------
+void PhysicsWorld::Join(Collider& c)
+{
+    if (c.slot_)
+        return;
+    State& s = *s_;
+    uint32_t slot;
+    if (!s.freeProxies.empty())
+    {
+        slot = s.freeProxies.back();
+        s.freeProxies.pop_back();
+    }
+    else
+    {
+        slot = static_cast<uint32_t>(s.proxies.size());
+        s.proxies.emplace_back();
+        s.shapes.emplace_back();
+        s.placements.emplace_back();
+        s.boxes.emplace_back();
+        s.live.push_back(0);
+        s.stamps.push_back(0);
+        s.inStill.push_back(0);
+        s.movingMember.push_back(0);
+    }
+    Proxy& p = s.proxies[slot];
+    p = Proxy{};
+    p.collider = &c;
+    p.id = c.TrackId();
+    p.serial = ++s.serial;
+    p.fresh = true;
+    s.live[slot] = 1;
+    s.stamps[slot] = 0;
+    s.inStill[slot] = 0;
+    ++s.colliderCount;
+    c.slot_ = slot + 1;
+}
+
+void PhysicsWorld::Leave(Collider& c)
+{
+    if (!c.slot_)
+        return;
+    State& s = *s_;
+    uint32_t slot = c.slot_ - 1;
+    c.slot_ = 0;
+    bool paired = s.proxies[slot].pairCount > 0;
+    if (paired)
+        for (uint32_t i = 0; i < s.pairs.size(); ++i)
+        {
+            const Pair& p = s.pairs[i];
+            if ((p.state == PairState::New || p.state == PairState::Active) &&
+                (p.slotA == slot || p.slotB == slot))
+                s.EndPair(i, PairState::Leaving);
+        }
+    // Freed before any hook runs, so a hook that enables the collider again gets a fresh slot.
+    s.FreeProxy(slot);
+    if (!paired)
+        return;
+    for (uint32_t i = 0; i < s.pairs.size(); ++i)
+    {
+        Pair& p = s.pairs[i];
+        if (p.state != PairState::Leaving || (p.a != &c && p.b != &c))
+            continue;
+        p.state = PairState::Ended;
+        Pair copy = p;
+        if (copy.enteredA)
+            s.DeliverSideNow(copy.a, copy.ida, copy.b, copy.idb, EventKind::Exit);
+        if (copy.enteredB)
+            s.DeliverSideNow(copy.b, copy.idb, copy.a, copy.ida, EventKind::Exit);
+    }
+}
+
+void PhysicsWorld::Forget(Collider& c)
+{
+    if (!c.slot_)
+        return;
+    State& s = *s_;
+    uint32_t slot = c.slot_ - 1;
+    c.slot_ = 0;
+    for (uint32_t i = 0; i < s.pairs.size(); ++i)
+    {
+        const Pair& p = s.pairs[i];
+        if (p.a != &c && p.b != &c)
+            continue;
+        if (p.state == PairState::New || p.state == PairState::Active)
+            s.EndPair(i, PairState::Ended);
+        else
+            s.pairs[i].state = PairState::Ended;
+    }
+    s.FreeProxy(slot);
+}
+
+void PhysicsWorld::Join(Rigidbody& b)
+{
+    if (b.slot_)
+        return;
+    State& s = *s_;
+    uint32_t slot;
+    if (!s.freeBodies.empty())
+    {
+        slot = s.freeBodies.back();
+        s.freeBodies.pop_back();
+    }
+    else
+    {
+        slot = static_cast<uint32_t>(s.bodies.size());
+        s.bodies.emplace_back();
+    }
+    s.bodies[slot] = Body{};
+    s.bodies[slot].rb = &b;
+    s.bodies[slot].serial = ++s.serial;
+    ++s.bodyCount;
+    b.slot_ = slot + 1;
+    uint64_t owner = State::OwnerKey(&b.gameObject());
+    if (!s.bodyOwners.Find(owner))
+        s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
+}
+
+void PhysicsWorld::Leave(Rigidbody& b)
+{
+    if (!b.slot_)
+        return;
+    State& s = *s_;
+    uint32_t slot = b.slot_ - 1;
+    b.slot_ = 0;
+    s.bodies[slot] = Body{};
+    s.freeBodies.push_back(slot);
+    --s.bodyCount;
+    uint64_t owner = State::OwnerKey(&b.gameObject());
+    uint32_t* mapped = s.bodyOwners.Find(owner);
+    if (mapped && *mapped == slot)
+    {
+        s.bodyOwners.Erase(owner);
+        for (uint32_t i = 0; i < s.bodies.size(); ++i)
+            if (s.bodies[i].rb && &s.bodies[i].rb->gameObject() == &b.gameObject())
+            {
+                s.bodyOwners.Insert(owner, i);
+                break;
+            }
+    }
+}
+
+// [Step] ------------------------------------------------------------------------------------
+void PhysicsWorld::PhysicsStep(float dt)
+{
+    State& s = *s_;
+
+    // Integration of dynamic bodies.
+    for (Body& b : s.bodies)
+    {
+        if (!b.rb)
+            continue;
+        b.delta = {};
+        b.firstProxy = -1;
+        b.dynamic = !b.rb->isKinematic;
+        if (!b.dynamic)
+            continue;
+        Rigidbody& rb = *b.rb;
+        if (rb.useGravity)
+            rb.velocity += gravity_ * dt;
+        if (rb.velocity != Vec3::Zero())
+        {
+            Transform& t = rb.transform();
+            t.SetPosition(t.Position() + rb.velocity * dt);
+        }
+    }
+
+    // Shapes where the transforms stand, and which body each collider belongs to.
+    const float halfSlop = TouchSlop * 0.5f;
+    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+    {
+        if (!s.live[i])
+            continue;
+        Proxy& p = s.proxies[i];
+        const Collider& c = *p.collider;
+        // Most colliders stand still: compare what the shape is made from before making it.
+        const Mat4& m = c.transform().LocalToWorld();
+        State::Placement& placed = s.placements[i];
+        Collider::ShapeParams params;
+        c.GetShapeParams(params);
+        bool reshaped = p.fresh || std::memcmp(&m, &placed.localToWorld, sizeof(Mat4)) != 0 ||
+                        std::memcmp(params, placed.params, sizeof(params)) != 0;
+        int32_t body = s.BodyOf(c);
+        uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
+        bool trigger = c.isTrigger;
+        bool onDynamic = body >= 0 && s.bodies[body].dynamic;
+        bool dynamic = !trigger && onDynamic;
+        p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
+                  dynamic != p.dynamic;
+        p.fresh = false;
+        p.body = body;
+        p.bodySerial = bodySerial;
+        p.trigger = trigger;
+        p.dynamic = dynamic;
+        if (reshaped || onDynamic)
+        {
+            placed.localToWorld = m;
+            std::memcpy(placed.params, params, sizeof(params));
+            s.shapes[i] = c.ShapeAt(m);
+            Bounds box = s.shapes[i].bounds;
+            box.Expand(halfSlop);
+            s.boxes[i] = box;
+        }
+        p.nextInBody = -1;
+        if (p.body >= 0)
+        {
+            p.nextInBody = s.bodies[p.body].firstProxy;
+            s.bodies[p.body].firstProxy = int32_t(i);
+        }
+    }
+
+    // Broadphase: each moved collider looks in its cells; two moved ones are paired by the lower
+    // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
+    // then comes first.
+    size_t settled = 0, alive = 0;
+    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+    {
+        if (!s.live[i])
+            continue;
+        ++alive;
+        if (s.proxies[i].moved)
+            s.inStill[i] = 0;
+        else if (!s.inStill[i])
+            ++settled;
+    }
+    // A still collider that moves leaves `still` at once (its entries are skipped); settled
+    // ones join it in batches, since a rebuild costs a pass over every collider.
+    ++s.stepsSinceStill;
+    if (settled >= std::max<size_t>(64, alive / 16) || (settled > 0 && s.stepsSinceStill >= 50))
+    {
+        for (uint32_t i = 0; i < s.proxies.size(); ++i)
+            s.inStill[i] = s.live[i] && !s.proxies[i].moved;
+        s.still.Build(s.boxes, s.inStill);
+        s.stepsSinceStill = 0;
+    }
+    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+        s.movingMember[i] = s.live[i] && !s.inStill[i];
+    s.moving.Build(s.boxes, s.movingMember);
+    s.triggerCandidates.clear();
+    s.contacts.clear();
+    for (uint32_t q = 0; q < s.proxies.size(); ++q)
+    {
+        if (!s.live[q] || !s.proxies[q].moved)
+            continue;
+        if (++s.queryStamp == 0)
+        {
+            std::fill(s.stamps.begin(), s.stamps.end(), 0u);
+            s.queryStamp = 1;
+        }
+        const uint32_t stamp = s.queryStamp;
+        s.stamps[q] = stamp;
+        const Proxy& pq = s.proxies[q];
+        const GameObject* oq = &pq.collider->gameObject();
+        auto visit = [&](uint32_t c)
+        {
+            if (s.stamps[c] == stamp)
+                return;
+            s.stamps[c] = stamp;
+            const Proxy& pc = s.proxies[c];
+            if (pc.moved && c < q)
+                return;
+            if (!pq.trigger && !pc.trigger && !pq.dynamic && !pc.dynamic)
+                return;
+            if (!s.boxes[q].Intersects(s.boxes[c]))
+                return;
+            if ((pq.body >= 0 && pq.body == pc.body) || oq == &pc.collider->gameObject())
+                return;
+            if (pq.trigger || pc.trigger)
+                s.triggerCandidates.push_back({q, c});
+            else if (pq.dynamic)
+                s.contacts.push_back({q, c});
+            else
+                s.contacts.push_back({c, q});
+        };
+        if (s.moving.IsLarge(q))
+        {
+            for (uint32_t c = 0; c < s.proxies.size(); ++c)
+                if (s.live[c])
+                    visit(c);
+        }
+        else
+        {
+            s.moving.Query(q, visit);
+            s.still.QueryBox(s.boxes[q],
+                             [&](uint32_t c)
+                             {
+                                 if (s.inStill[c])
+                                     visit(c);
+                             });
+        }
+    }
+
+    // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
+    // A push leaves its own contact just touching, so a later pass retests a contact only when
+    // another contact of one of its bodies pushed in the pass before.
+    for (Body& b : s.bodies)
+        b.pushes[0] = b.pushes[1] = 0;
+    for (int it = 0; it < contactIterations_; ++it)
+    {
+        bool pushed = false;
+        for (Candidate& k : s.contacts)
+        {
+            if (it > 0)
+            {
+                int own = k.pushedInPass == it - 1 ? 1 : 0;
+                const Body& bq = s.bodies[s.proxies[k.q].body];
+                bool stale = bq.pushes[0] > own;
+                if (!stale && s.proxies[k.c].dynamic)
+                    stale = s.bodies[s.proxies[k.c].body].pushes[0] > own;
+                if (!stale)
+                    continue;
+            }
+            if (!s.boxes[k.q].Intersects(s.boxes[k.c]))
+                continue;
+            Contact ct;
+            // Rounding leaves a just-resolved contact a hair inside; pushing that out again would
+            // only keep every neighbouring contact retesting.
+            if (!ComputeContact(s.shapes[k.q], s.shapes[k.c], ct) || ct.depth <= 1e-5f)
+                continue;
+            pushed = true;
+            k.pushedInPass = it;
+            const Vec3 n = ct.normal;
+            int32_t bq = s.proxies[k.q].body;
+            Rigidbody& rq = *s.bodies[bq].rb;
+            if (s.proxies[k.c].dynamic)
+            {
+                int32_t bc = s.proxies[k.c].body;
+                Rigidbody& rc = *s.bodies[bc].rb;
+                s.MoveBody(bq, n * (ct.depth * 0.5f));
+                s.MoveBody(bc, n * (-ct.depth * 0.5f));
+                float vq = Dot(rq.velocity, n), vc = Dot(rc.velocity, n);
+                if (vq - vc < 0)
+                {
+                    float mean = (vq + vc) * 0.5f;
+                    rq.velocity += n * (mean - vq);
+                    rc.velocity += n * (mean - vc);
+                }
+            }
+            else
+            {
+                s.MoveBody(bq, n * ct.depth);
+                float vn = Dot(rq.velocity, n);
+                if (vn < 0)
+                    rq.velocity -= n * vn;
+            }
+        }
+        if (!pushed)
+            break;
+        for (Body& b : s.bodies)
+        {
+            b.pushes[0] = b.pushes[1];
+            b.pushes[1] = 0;
+        }
+    }
+    for (Body& b : s.bodies)
+        if (b.rb && b.delta != Vec3::Zero())
+        {
+            Transform& t = b.rb->transform();
+            t.SetPosition(t.Position() + b.delta);
+        }
+
+    // Trigger overlaps where the bodies came to rest.
+    s.overlaps.clear();
+    for (const Candidate& k : s.triggerCandidates)
+    {
+        Contact ct;
+        ComputeContact(s.shapes[k.q], s.shapes[k.c], ct);
+        if (ct.depth > -TouchSlop)
+            s.overlaps.push_back({k.q, k.c, s.proxies[k.q].serial, s.proxies[k.c].serial});
+    }
+}
+
+// [Events] ----------------------------------------------------------------------------------
+void PhysicsWorld::TriggerEvents()
+{
+    State& s = *s_;
+    ++s.step;
+    s.Compact();
+
+    // Two colliders that stayed where they were still overlap.
+    for (Pair& p : s.pairs)
+        if (p.state == PairState::Active && !s.proxies[p.slotA].moved && !s.proxies[p.slotB].moved)
+        {
+            p.seen = s.step;
+            s.RefreshBodies(p);
+        }
+
+    const size_t before = s.pairs.size();
+    for (const Overlap& o : s.overlaps)
+    {
+        if (!s.live[o.a] || !s.live[o.b] || s.proxies[o.a].serial != o.serialA ||
+            s.proxies[o.b].serial != o.serialB)
+            continue; // a collider left between the step and its events
+        uint64_t key = PairKey(o.a, o.b);
+        if (uint32_t* index = s.pairMap.Find(key))
+        {
+            Pair& p = s.pairs[*index];
+            p.seen = s.step;
+            s.RefreshBodies(p);
+            continue;
+        }
+        bool aFirst = s.proxies[o.a].serial < s.proxies[o.b].serial;
+        uint32_t first = aFirst ? o.a : o.b, second = aFirst ? o.b : o.a;
+        Pair p;
+        p.a = s.proxies[first].collider;
+        p.b = s.proxies[second].collider;
+        p.ida = s.proxies[first].id;
+        p.idb = s.proxies[second].id;
+        p.slotA = first;
+        p.slotB = second;
+        p.key = key;
+        p.seen = s.step;
+        s.RefreshBodies(p);
+        s.pairs.push_back(p);
+        ++s.proxies[first].pairCount;
+        ++s.proxies[second].pairCount;
+    }
+    // Overlaps that begin in the same step are ordered by when their colliders joined, not by
+    // where they lie in the grid.
+    auto joined = [&](const Pair& x, const Pair& y)
+    {
+        uint64_t xa = s.proxies[x.slotA].serial, ya = s.proxies[y.slotA].serial;
+        return xa != ya ? xa < ya : s.proxies[x.slotB].serial < s.proxies[y.slotB].serial;
+    };
+    std::sort(s.pairs.begin() + before, s.pairs.end(), joined);
+    for (size_t i = before; i < s.pairs.size(); ++i)
+        if (i > before && s.pairs[i].key == s.pairs[i - 1].key)
+        {
+            --s.proxies[s.pairs[i].slotA].pairCount;
+            --s.proxies[s.pairs[i].slotB].pairCount;
+            s.pairs[i].state = PairState::Ended; // a duplicate; compacted with the ended ones
+        }
+    for (size_t i = before; i < s.pairs.size(); ++i)
+        if (s.pairs[i].state == PairState::New)
+            s.pairMap.Insert(s.pairs[i].key, static_cast<uint32_t>(i));
+    s.overlaps.clear();
+
+    s.events.clear();
+    for (uint32_t i = 0; i < s.pairs.size(); ++i)
+    {
+        Pair& p = s.pairs[i];
+        bool seen = p.seen == s.step;
+        if (p.state == PairState::New)
+        {
+            if (seen)
+                s.events.push_back({i, EventKind::Enter});
+            else
+                s.EndPair(i, PairState::Ended);
+        }
+        else if (p.state == PairState::Active)
+        {
+            if (seen)
+                s.events.push_back({i, EventKind::Stay});
+            else
+            {
+                s.EndPair(i, PairState::Exiting);
+                s.events.push_back({i, EventKind::Exit});
+            }
+        }
+    }
+    for (const Event& e : s.events)
+        s.Deliver(e);
+}
+
+// [Queries] ---------------------------------------------------------------------------------
+namespace
+{
+bool Selected(const Collider& c, uint32_t layerMask, bool includeTriggers)
+{
+    if (c.isTrigger && !includeTriggers)
+        return false;
+    return c.layer >= 0 && c.layer < 32 && ((layerMask >> c.layer) & 1u);
+}
+} // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                uint32_t layerMask, bool includeTriggers) const
+{
+    Vec3 dir = direction.Normalized();
+    if (dir == Vec3::Zero() || !(maxDistance > 0) || layerMask == 0)
+        return std::nullopt;
+    std::optional<RaycastHit> best;
+    for (uint32_t i = 0; i < s_->proxies.size(); ++i)
+    {
+        if (!s_->live[i])
+            continue;
+        Collider& c = *s_->proxies[i].collider;
+        if (!Selected(c, layerMask, includeTriggers))
+            continue;
+        float d;
+        Vec3 n;
+        float limit = best ? best->distance : maxDistance;
+        if (RayHit(c.ComputeWorldShape(), origin, dir, limit, d, n) && (!best || d < best->distance))
+            best = RaycastHit{origin + dir * d, n, d, &c};
+    }
+    return best;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 uint32_t layerMask, bool includeTriggers) const
+{
+    std::vector<RaycastHit> hits;
+    Vec3 dir = direction.Normalized();
+    if (dir == Vec3::Zero() || !(maxDistance > 0) || layerMask == 0)
+        return hits;
+    for (uint32_t i = 0; i < s_->proxies.size(); ++i)
+    {
+        if (!s_->live[i])
+            continue;
+        Collider& c = *s_->proxies[i].collider;
+        if (!Selected(c, layerMask, includeTriggers))
+            continue;
+        float d;
+        Vec3 n;
+        if (RayHit(c.ComputeWorldShape(), origin, dir, maxDistance, d, n))
+            hits.push_back({origin + dir * d, n, d, &c});
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    return hits;
+}
+} // namespace platform

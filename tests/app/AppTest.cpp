@@ -1,0 +1,150 @@
+// The executable as a player or a script runs it.
+#include "app/CommandLine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct ProcessResult
+{
+    int code = -1;
+    std::string out;
+    std::string lastLine;
+};
+
+ProcessResult Exec(const std::string& args)
+{
+    std::string cmd = std::string(TP_EXECUTABLE) + " " + args + " 2>/dev/null";
+    ProcessResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string trimmed = r.out;
+    while (!trimmed.empty() && trimmed.back() == '\n')
+        trimmed.pop_back();
+    r.lastLine = trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
+    return r;
+}
+
+class AppTest : public ::testing::Test
+{
+protected:
+    fs::path dir;
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("tp-app-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const fs::path& p, const std::string& text)
+    {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    std::string Read(const fs::path& p)
+    {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+} // namespace
+
+TEST_F(AppTest, TheStoredLevelPicksTheSceneToPlay)
+{
+    // Build index 1 + (4 mod 3) = 2.
+    Write(dir / "preferences.json", R"({"Level": 4})");
+    ProcessResult r = Exec("--headless --frames 5 --report json --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.lastLine.find(R"("scene":"Level2")"), std::string::npos) << r.lastLine;
+    EXPECT_NE(r.lastLine.find(R"("buildIndex":2)"), std::string::npos) << r.lastLine;
+    EXPECT_NE(r.lastLine.find(R"("frames":5)"), std::string::npos) << r.lastLine;
+    EXPECT_NE(r.lastLine.find(R"("errors":0)"), std::string::npos) << r.lastLine;
+    EXPECT_NE(r.lastLine.find(R"("wallSeconds":)"), std::string::npos) << r.lastLine;
+}
+
+TEST_F(AppTest, AFreshInstallStartsAtTheFirstLevelAndStoresTheDefaults)
+{
+    ProcessResult r = Exec("--headless --seconds 0.5 --report json --data-dir " + (dir / "new").string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.lastLine.find(R"("buildIndex":1)"), std::string::npos) << r.lastLine;
+    EXPECT_NE(r.lastLine.find(R"("frames":30)"), std::string::npos) << r.lastLine;
+    std::string prefs = Read(dir / "new" / "preferences.json");
+    EXPECT_NE(prefs.find(R"("CountCoin": 25)"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find(R"("Level": 0)"), std::string::npos) << prefs;
+}
+
+TEST_F(AppTest, ExitCodesAndMessages)
+{
+    struct Case
+    {
+        std::string args;
+        int code;
+    };
+    const Case cases[] = {
+        {"--help", 0},
+        {"--frames", 2},
+        {"--frames -3 --headless", 2},
+        {"--fps 0 --headless", 2},
+        {"--report xml --headless", 2},
+        {"--bogus", 2},
+        {"--frames 1 --seconds 1 --headless", 2},
+        {"--headless --frames 1 --scene NoSuchScene --data-dir " + dir.string(), 2},
+        {"--frames 1 --data-dir " + dir.string(), 1}, // no window yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Exec(c.args).code, c.code) << c.args;
+}
+
+TEST_F(AppTest, ABadDataFileStopsTheStartWithItsMessage)
+{
+    fs::path assets = dir / "assets";
+    Write(assets / "build.json", R"({"scenes": ["scenes/Boot.json"]})");
+    Write(assets / "scenes/Boot.json",
+          R"({"objects": [{"name": "L", "components": [{"type": "LevelLoader", "gameSettings": 3}]}]})");
+    std::string cmd = std::string(TP_EXECUTABLE) + " --headless --frames 1 --assets " + assets.string() +
+                      " --data-dir " + dir.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string all;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        all.append(buf.data(), n);
+    int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(all.find("scenes/Boot.json"), std::string::npos) << all;
+    EXPECT_NE(all.find("LevelLoader"), std::string::npos) << all;
+    EXPECT_NE(all.find("gameSettings"), std::string::npos) << all;
+}
+
+TEST(CommandLine, ParsesEveryOption)
+{
+    ParseResult r =
+        ParseCommandLine({"--headless", "--frames", "12", "--fps", "30", "--seed", "99", "--data-dir", "/d",
+                          "--assets", "/a", "--scene", "Level3", "--report", "json"});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(*r.options.frames, 12);
+    EXPECT_EQ(r.options.fps, 30);
+    EXPECT_EQ(r.options.seed, 99u);
+    EXPECT_EQ(r.options.dataDir, "/d");
+    EXPECT_EQ(r.options.assetsDir, "/a");
+    EXPECT_EQ(r.options.scene, "Level3");
+    EXPECT_TRUE(r.options.reportJson);
+}
