@@ -44,9 +44,11 @@ std::shared_ptr<AnimatorController> RunController()
 // Time per frame is the benchmark's own; the counter adds the cost of one item.
 void Report(benchmark::State& state, int items, uint64_t allocsBefore, const char* perItem)
 {
+    // Read before the counters map allocates its own entries.
+    const double allocs = double(bench::Allocations() - allocsBefore) / double(state.iterations());
+    state.counters["allocs/frame"] = allocs;
     state.counters[perItem] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
-    state.counters["allocs/frame"] = double(bench::Allocations() - allocsBefore) / double(state.iterations());
 }
 
 // The animators' share of a frame: Engine::Frame's step 7 alone.
