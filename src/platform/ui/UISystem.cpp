@@ -103,8 +103,10 @@ const std::vector<Canvas*>& UISystem::SortedRoots() const
     for (Canvas* c : canvases_)
         if (c->RootCanvas() == c)
             sorted_.push_back(c);
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer; there are few canvases.
+    for (size_t i = 1; i < sorted_.size(); ++i)
+        for (size_t j = i; j > 0 && sorted_[j - 1]->sortingOrder > sorted_[j]->sortingOrder; --j)
+            std::swap(sorted_[j - 1], sorted_[j]);
     return sorted_;
 }
 
