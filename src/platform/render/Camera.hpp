@@ -7,7 +7,8 @@
 // their z is the depth: the distance in front of the camera along its forward, negative behind.
 //
 // The main camera is the first enabled camera, in scene order, marked `isMain`, or else the
-// first enabled camera; null when there is none.
+// first enabled camera; null when there is none. The answer is kept until a camera is enabled or
+// disabled, so flip `isMain` on a camera before it is enabled (or re-enable it).
 //
 // The matrices follow GL: the view matrix maps the world into a right-handed eye space looking
 // down -Z (the world's left-handed +Z forward turned round), and the projection maps it to clip

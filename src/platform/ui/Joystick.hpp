@@ -3,8 +3,9 @@
 //
 // A press starts the stick when it lands inside the joystick's area (its RectTransform's
 // rectangle, or the whole screen without one) on no UI raycast target and no button: a tap on a
-// button or on a panel that blocks pointer input never moves the player. Graphics inside the
-// joystick's own object (its base and handle images) do not count as targets.
+// button or on a panel that blocks pointer input never moves the player. The joystick's own
+// images (its object's subtree, and its background's wherever it is) do not count as targets; on
+// the canvas object itself it leaves the rest of the canvas its presses.
 //
 // Axes: the handle's offset from the base, in canvas units, divided by handleRange and capped at
 // length 1; both axes read 0 while the stick is released or while that length is below deadZone

@@ -33,16 +33,29 @@ bool Visible(const GameObject& o, bool isRoot)
     return true;
 }
 
+// Whether the walk leaves this subtree out of raycasts: a joystick's own visuals never block the
+// presses that start it. A joystick on the canvas object itself keeps the canvas in, its
+// background out.
+bool JoystickVisual(const GameObject& o, bool isRoot, const std::vector<Joystick*>& joysticks)
+{
+    if (!isRoot && o.GetComponent<Joystick>())
+        return true;
+    for (const Joystick* j : joysticks)
+        if (const RectTransform* bg = j->background.Get(); bg && &bg->gameObject() == &o)
+            return true;
+    return false;
+}
+
 // The topmost raycast target of the subtree at `p`: children before their parent, later
 // siblings before earlier ones.
-GameObject* HitIn(const Transform& t, Vec2 p, bool isRoot)
+GameObject* HitIn(const Transform& t, Vec2 p, bool isRoot, const std::vector<Joystick*>& joysticks)
 {
     const GameObject& o = t.gameObject();
-    if (!Visible(o, isRoot) || !CanvasGroup::Own(o).blocksRaycasts || o.GetComponent<Joystick>())
+    if (!Visible(o, isRoot) || !CanvasGroup::Own(o).blocksRaycasts || JoystickVisual(o, isRoot, joysticks))
         return nullptr;
     const auto& children = t.Children();
     for (size_t i = children.size(); i-- > 0;)
-        if (GameObject* hit = HitIn(*children[i], p, false))
+        if (GameObject* hit = HitIn(*children[i], p, false, joysticks))
             return hit;
     if (IsRaycastTarget(o))
         if (const RectTransform* rt = o.GetComponent<RectTransform>(); rt && rt->ContainsScreenPoint(p))
@@ -103,8 +116,10 @@ const std::vector<Canvas*>& UISystem::SortedRoots() const
     for (Canvas* c : canvases_)
         if (c->RootCanvas() == c)
             sorted_.push_back(c);
-    std::stable_sort(sorted_.begin(), sorted_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer; there are few canvases.
+    for (size_t i = 1; i < sorted_.size(); ++i)
+        for (size_t j = i; j > 0 && sorted_[j - 1]->sortingOrder > sorted_[j]->sortingOrder; --j)
+            std::swap(sorted_[j - 1], sorted_[j]);
     return sorted_;
 }
 
@@ -113,7 +128,7 @@ GameObject* UISystem::Raycast(Vec2 p) const
     const auto& roots = SortedRoots();
     for (size_t i = roots.size(); i-- > 0;)
         if (roots[i]->IsRootScreenSpace())
-            if (GameObject* hit = HitIn(roots[i]->transform(), p, true))
+            if (GameObject* hit = HitIn(roots[i]->transform(), p, true, joysticks_))
                 return hit;
     return nullptr;
 }

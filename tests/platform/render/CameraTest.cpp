@@ -84,6 +84,25 @@ TEST_F(CameraTest, ScreenPointToRayInvertsWorldToScreenPoint)
                1e-4f);
 }
 
+TEST_F(CameraTest, ViewAndProjectionMatricesAgreeWithWorldToScreenPoint)
+{
+    // What a GL renderer draws must land where the UI and the pointer think it is, unmirrored.
+    Camera& cam = MakeCamera("Cam", {-2, 6, -9}, {25, -40, 5});
+    const Mat4 viewProjection = cam.ProjectionMatrix() * cam.ViewMatrix();
+    const Transform& t = cam.transform();
+    for (Vec3 local : {Vec3(0, 0, 5), Vec3(1, 2, 10), Vec3(-3, -1, 7), Vec3(0.5f, -2, 50)})
+    {
+        const Vec3 world = t.TransformPoint(local);
+        const Vec3 ndc = viewProjection.MultiplyPoint(world);
+        const Vec3 screen = cam.WorldToScreenPoint(world);
+        EXPECT_NEAR((ndc.x + 1) * 0.5f * 540, screen.x, 1e-2f);
+        EXPECT_NEAR((ndc.y + 1) * 0.5f * 960, screen.y, 1e-2f);
+    }
+    EXPECT_NEAR(viewProjection.MultiplyPoint(t.Position() + t.Forward() * cam.nearClipPlane).z, -1, 1e-4f);
+    EXPECT_NEAR(viewProjection.MultiplyPoint(t.Position() + t.Forward() * cam.farClipPlane).z, 1, 1e-3f);
+    ExpectNear(cam.ViewMatrix().MultiplyPoint(t.Position() + t.Right()), {1, 0, 0}, 1e-5f);
+}
+
 TEST_F(CameraTest, FrustumPlanesAreLeftRightBottomTopNearFarFacingIn)
 {
     Camera& cam = MakeCamera("Cam", {2, 3, 4}, {10, 30, 0});

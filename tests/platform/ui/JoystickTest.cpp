@@ -98,6 +98,24 @@ TEST_F(JoystickTest, APressOnAButtonOrABlockingPanelNeverStartsTheStick)
     ExpectAxes({0, 1});
 }
 
+TEST_F(JoystickTest, OnTheCanvasObjectItLeavesTheCanvasButtonsTheirPresses)
+{
+    stick->SetEnabled(false);
+    Joystick& j = canvasObject->AddComponent<Joystick>();
+    RectTransform& bg = Rect("Base", {200, 200});
+    bg.gameObject().AddComponent<Image>();
+    j.background = &bg;
+    MakeButton("Pause", {200, 200}, {0, 600}); // a 100 px square centred at (270, 780)
+    Frames(1);
+    Tap(Vec2(270, 780));
+    EXPECT_EQ(Take(), Trace{"click Pause"});
+    EXPECT_FALSE(j.IsHeld());
+    Down(Start);
+    Frames(1);
+    EXPECT_TRUE(j.IsHeld());
+    EXPECT_EQ(ui().Raycast(Start), nullptr) << "its background is no target";
+}
+
 TEST_F(JoystickTest, ItsAreaIsItsRectWhenItHasOne)
 {
     // The lower half of the screen.
