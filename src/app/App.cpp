@@ -1,10 +1,14 @@
 #include "app/App.hpp"
 
 #include "app/Report.hpp"
+#include "app/WinCounter.hpp"
 #include "common/Random.hpp"
+#include "flow/PlayerPrefsController.hpp"
+#include "park/TrampolineController.hpp"
 #include "platform/input/InputScript.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
 
 #include <atomic>
@@ -108,6 +112,8 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
     else if (player && player->FramesLeft() > 0)
         limit = static_cast<long>(player->FramesLeft());
 
+    WinCounter wins;
+    wins.AfterFrame(engine);
     auto start = std::chrono::steady_clock::now();
     long frames = 0;
     while (!gStop && (limit < 0 || frames < limit))
@@ -116,12 +122,19 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         engine.Frame(frameDt);
         if (recorder)
             recorder->AfterFrame(frameDt);
+        wins.AfterFrame(engine);
         ++frames;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::string scene = engine.ActiveSceneName();
     int buildIndex = engine.ActiveSceneIndex();
+    int trampolinesBought = 0, trampolinesTotal = 0;
+    for (const TrampolineController* t : engine.GetScene().FindObjectsOfType<TrampolineController>())
+    {
+        ++trampolinesTotal;
+        trampolinesBought += t->IsActive();
+    }
     engine.Shutdown();
     platform::Log::Flush();
     if (recorder)
@@ -142,7 +155,13 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
             .Add("frames", static_cast<long long>(frames))
             .Add("simSeconds", engine.Time().time)
             .Add("wallSeconds", wall)
-            .Add("errors", platform::Log::Count(platform::LogLevel::Error));
+            .Add("errors", platform::Log::Count(platform::LogLevel::Error))
+            // The progress as stored once the level's store has written it at shutdown.
+            .Add("level", engine.Preferences().GetInt("Level", 0))
+            .Add("coins", engine.Preferences().GetInt("CountCoin", PlayerPrefsController::DefaultCountCoin))
+            .Add("trampolinesBought", trampolinesBought)
+            .Add("trampolinesTotal", trampolinesTotal)
+            .Add("levelsWon", wins.Won());
         out << report.Str() << std::endl;
     }
     return 0;

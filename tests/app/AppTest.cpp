@@ -78,6 +78,16 @@ TEST_F(AppTest, TheStoredLevelPicksTheSceneToPlay)
     EXPECT_NE(r.lastLine.find(R"("wallSeconds":)"), std::string::npos) << r.lastLine;
 }
 
+TEST_F(AppTest, TheReportShowsTheProgressAndThePark)
+{
+    Write(dir / "preferences.json", R"({"Level": 4, "CountCoin": 40})");
+    ProcessResult r = Exec("--headless --frames 3 --report json --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* field : {R"("level":4)", R"("coins":40)", R"("trampolinesBought":0)",
+                              R"("trampolinesTotal":0)", R"("levelsWon":0)"})
+        EXPECT_NE(r.lastLine.find(field), std::string::npos) << field << " in " << r.lastLine;
+}
+
 TEST_F(AppTest, AFreshInstallStartsAtTheFirstLevelAndStoresTheDefaults)
 {
     ProcessResult r = Exec("--headless --seconds 0.5 --report json --data-dir " + (dir / "new").string());
