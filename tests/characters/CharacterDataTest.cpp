@@ -102,6 +102,7 @@ protected:
 
 TEST_F(CharacterData, AWholePlayerLoadsWiredAndRuns)
 {
+    EXPECT_EQ(engine.Assets().Types().Verify(), "");
     ASSERT_EQ(Load({}), "");
     auto* player = Get<PlayerController>("player");
     auto* inflate = Get<PlayerInflateController>("player");
