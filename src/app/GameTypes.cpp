@@ -1,5 +1,6 @@
 #include "app/App.hpp"
 
+#include "characters/CharacterTypes.hpp"
 #include "flow/FlowTypes.hpp"
 #include "framework/FrameworkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
@@ -9,5 +10,6 @@ void RegisterGameTypes(platform::Engine& engine)
 {
     platform::Registry& registry = engine.Assets().Types();
     RegisterFlowTypes(registry);
+    RegisterCharacterTypes(registry);
     RegisterFrameworkTypes(registry);
 }
