@@ -2,6 +2,7 @@
 
 #include "flow/FlowTypes.hpp"
 #include "framework/FrameworkTypes.hpp"
+#include "park/ParkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
 
@@ -10,4 +11,5 @@ void RegisterGameTypes(platform::Engine& engine)
     platform::Registry& registry = engine.Assets().Types();
     RegisterFlowTypes(registry);
     RegisterFrameworkTypes(registry);
+    RegisterParkTypes(registry);
 }
