@@ -23,7 +23,9 @@ bool IsPlayer(platform::Collider& other)
 void TrampolineBuy::onCreated()
 {
     totalPrice = price;
-    trampolineController = gameObject().GetComponentInChildren<TrampolineController>();
+    // Inactive children count too: a zone activated as a whole creates its own components before
+    // its children are marked active.
+    trampolineController = gameObject().GetComponentInChildren<TrampolineController>(true);
     if (platform::Text* text = textPrice.Get())
         text->SetText(std::to_string(price));
 }
