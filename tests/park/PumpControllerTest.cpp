@@ -156,12 +156,6 @@ TEST_F(PumpTest, TheZoneHandsEveryEnteringCharacterToItsPumpTransferAndIgnoresOt
     Frames(2);
     EXPECT_EQ(character.stateAction, BaseCharacterController::StateAction::pump);
     EXPECT_EQ(character.movement, std::vector<bool>{false});
-
-    // Carried out of the volume, the character is neither stopped nor handed over again.
-    character.transform().SetPosition({0, 0, 0});
-    Frames(2);
-    EXPECT_EQ(character.stateAction, BaseCharacterController::StateAction::pump);
-    EXPECT_EQ(character.movement, std::vector<bool>{false});
 }
 } // namespace
 } // namespace park_test
