@@ -3,6 +3,7 @@
 #include "characters/CharacterTypes.hpp"
 #include "flow/FlowTypes.hpp"
 #include "framework/FrameworkTypes.hpp"
+#include "park/ParkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
 
@@ -12,4 +13,5 @@ void RegisterGameTypes(platform::Engine& engine)
     RegisterFlowTypes(registry);
     RegisterCharacterTypes(registry);
     RegisterFrameworkTypes(registry);
+    RegisterParkTypes(registry);
 }
