@@ -1,0 +1,942 @@
+// GLRenderer, in sections:
+//   1. shaders (GLSL kept to what both 3.30 core and ES 3.00 accept; only the preamble differs)
+//   2. GL helpers: programs, meshes, textures
+//   3. the frame: targets, the scene pass, particles, the UI pass, reading pixels back
+//
+// Performance rules: a steady frame allocates nothing (the draw lists and the UI vertex buffer
+// keep their capacity), meshes are built and uploaded once per name, and the software rasteriser
+// this must run well on pays per pixel: lighting is per vertex, fragments only multiply.
+#include "platform/render/GLRenderer.hpp"
+
+#include "platform/input/InputSystem.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/FontAtlas.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/render/ProceduralMesh.hpp"
+#include "platform/render/SkinnedMeshRenderer.hpp"
+#include "platform/scene/Scene.hpp"
+#include "platform/ui/UISystem.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace platform
+{
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// 1. Shaders
+
+constexpr const char* DesktopPreamble = "#version 330 core\n";
+constexpr const char* EsPreamble = "#version 300 es\nprecision highp float;\n";
+
+constexpr int MaxShapes = 4;
+
+constexpr const char* MeshVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec3 aShapePos0;
+layout(location = 5) in vec3 aShapePos1;
+layout(location = 6) in vec3 aShapePos2;
+layout(location = 7) in vec3 aShapePos3;
+layout(location = 8) in vec3 aShapeNrm0;
+layout(location = 9) in vec3 aShapeNrm1;
+layout(location = 10) in vec3 aShapeNrm2;
+layout(location = 11) in vec3 aShapeNrm3;
+
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
+uniform vec4 uWeights;
+uniform vec4 uTexTransform; // scale xy, offset zw
+uniform vec3 uSunDirection; // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+
+out vec4 vColor;
+out vec2 vUV;
+
+void main()
+{
+    vec3 p = aPosition + aShapePos0 * uWeights.x + aShapePos1 * uWeights.y + aShapePos2 * uWeights.z
+           + aShapePos3 * uWeights.w;
+    vec3 n = aNormal + aShapeNrm0 * uWeights.x + aShapeNrm1 * uWeights.y + aShapeNrm2 * uWeights.z
+           + aShapeNrm3 * uWeights.w;
+    vec3 N = normalize(uNormalMatrix * n);
+    float sun = max(dot(N, uSunDirection), 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, N.y * 0.5 + 0.5);
+    vec3 albedo = mix(aColor.rgb, aColor.rgb * uColor.rgb, aColor.a);
+    vColor = vec4(albedo * (ambient + uSunColor * sun), uColor.a);
+    vUV = aUV * uTexTransform.xy + uTexTransform.zw;
+    gl_Position = uViewProj * (uModel * vec4(p, 1.0));
+}
+)";
+
+constexpr const char* MeshFragmentShader = R"(
+in vec4 vColor;
+in vec2 vUV;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+
+void main()
+{
+    fragColor = vColor * texture(uTexture, vUV);
+}
+)";
+
+constexpr const char* FlatVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUV;
+out vec4 vColor;
+
+void main()
+{
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+// Images multiply their texture; text reads a distance field (0.5 on the outline) and keeps the
+// edge one screen pixel soft whatever the size.
+constexpr const char* FlatFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uDistanceField;
+out vec4 fragColor;
+
+void main()
+{
+    vec4 t = texture(uTexture, vUV);
+    if (uDistanceField > 0.5)
+    {
+        float w = max(fwidth(t.r) * 0.7, 1.0 / 255.0);
+        fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, t.r));
+    }
+    else
+        fragColor = vColor * t;
+}
+)";
+
+// ---------------------------------------------------------------------------------------------
+// 2. GL helpers
+
+GLuint Compile(GLenum kind, const char* preamble, const char* body, std::string& error)
+{
+    const GLuint s = glCreateShader(kind);
+    const char* parts[] = {preamble, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* preamble, const char* vs, const char* fs, std::string& error)
+{
+    const GLuint v = Compile(GL_VERTEX_SHADER, preamble, vs, error);
+    if (!v)
+        return 0;
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble, fs, error);
+    if (!f)
+    {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool repeat)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return t;
+}
+
+struct GpuMesh
+{
+    GLuint vao = 0, vertices = 0, shapes = 0, indices = 0;
+    GLsizei indexCount = 0;
+    int shapeCount = 0;
+};
+
+GpuMesh Upload(const MeshData& m)
+{
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+    static_assert(sizeof(MeshVertex) == 12 * sizeof(float), "MeshVertex is read as 12 packed floats");
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+
+    g.shapeCount = std::min<int>(int(m.shapes.size()), MaxShapes);
+    if (g.shapeCount > 0)
+    {
+        // Per vertex: position delta, normal delta, for each shape in turn.
+        std::vector<float> deltas;
+        deltas.reserve(m.vertices.size() * size_t(g.shapeCount) * 6);
+        for (size_t v = 0; v < m.vertices.size(); ++v)
+            for (int s = 0; s < g.shapeCount; ++s)
+            {
+                const Vec3 dp = m.shapes[size_t(s)].positionDeltas[v];
+                const Vec3 dn = m.shapes[size_t(s)].normalDeltas[v];
+                deltas.insert(deltas.end(), {dp.x, dp.y, dp.z, dn.x, dn.y, dn.z});
+            }
+        glGenBuffers(1, &g.shapes);
+        glBindBuffer(GL_ARRAY_BUFFER, g.shapes);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(deltas.size() * sizeof(float)), deltas.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei shapeStride = GLsizei(sizeof(float)) * 6 * g.shapeCount;
+        for (int s = 0; s < g.shapeCount; ++s)
+        {
+            const size_t base = size_t(s) * 6 * sizeof(float);
+            glEnableVertexAttribArray(GLuint(4 + s));
+            glVertexAttribPointer(GLuint(4 + s), 3, GL_FLOAT, GL_FALSE, shapeStride,
+                                  reinterpret_cast<void*>(base));
+            glEnableVertexAttribArray(GLuint(8 + s));
+            glVertexAttribPointer(GLuint(8 + s), 3, GL_FLOAT, GL_FALSE, shapeStride,
+                                  reinterpret_cast<void*>(base + 3 * sizeof(float)));
+        }
+    }
+    glGenBuffers(1, &g.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = GLsizei(m.indices.size());
+    glBindVertexArray(0);
+    return g;
+}
+
+// The inverse transpose of the model's 3x3 part, up to a positive factor (the shader normalises).
+void NormalMatrix(const Mat4& m, float out[9], bool& mirrored)
+{
+    const Vec3 c0(m.m[0][0], m.m[0][1], m.m[0][2]);
+    const Vec3 c1(m.m[1][0], m.m[1][1], m.m[1][2]);
+    const Vec3 c2(m.m[2][0], m.m[2][1], m.m[2][2]);
+    Vec3 n0 = Cross(c1, c2), n1 = Cross(c2, c0), n2 = Cross(c0, c1);
+    const float det = Dot(c0, n0);
+    mirrored = det < 0;
+    const float sign = mirrored ? -1.0f : 1.0f;
+    n0 *= sign;
+    n1 *= sign;
+    n2 *= sign;
+    const float v[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
+    std::copy(v, v + 9, out);
+}
+
+Mat4 Ortho(float w, float h)
+{
+    Mat4 m;
+    m.m[0][0] = 2 / w;
+    m.m[1][1] = 2 / h;
+    m.m[2][2] = -1.0f / 1000.0f; // canvases keep their elements' z small; deep ones still show
+    m.m[3][0] = -1;
+    m.m[3][1] = -1;
+    return m;
+}
+
+// The lights: a warm sun from the upper left behind the viewer, a pale sky and a warm bounce.
+const Vec3 SunDirection = (Vec3(-0.45f, 1.0f, -0.6f)).Normalized();
+constexpr Vec3 SunColor{0.62f, 0.58f, 0.5f};
+constexpr Vec3 SkyColor{0.62f, 0.66f, 0.74f};
+constexpr Vec3 GroundColor{0.42f, 0.38f, 0.36f};
+constexpr Color DefaultBackground{0.55f, 0.78f, 0.95f, 1};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 3. The frame
+
+struct GLRenderer::Impl
+{
+    RenderSettings settings;
+    std::string preamble;
+
+    GLuint meshProgram = 0, flatProgram = 0;
+    struct
+    {
+        GLint viewProj, model, normalMatrix, color, weights, texTransform, sunDirection, sunColor, skyColor,
+            groundColor, texture;
+    } mu{};
+    struct
+    {
+        GLint projection, texture, distanceField;
+    } fu{};
+
+    std::vector<GpuMesh> meshes;
+    std::unordered_map<std::string, int> meshIndex;   // -1: not a mesh we know
+    std::unordered_map<std::string, GLuint> textures; // 0: could not be read
+    std::unordered_set<std::string> warned;
+    GLuint white = 0, dot = 0, fontTexture = 0;
+    FontAtlas font;
+
+    // The offscreen targets: multisampled draw buffer resolved into a single-sampled one.
+    GLuint drawFbo = 0, resolveFbo = 0, colorRb = 0, depthRb = 0, resolveRb = 0;
+    int targetW = 0, targetH = 0, targetSamples = 0;
+
+    GLuint flatVao = 0, flatVbo = 0;
+    size_t flatCapacity = 0;
+
+    struct Draw
+    {
+        int mesh;
+        GLuint texture;
+        Mat4 model;
+        Color color;
+        float weights[MaxShapes];
+        float texTransform[4];
+        float depth;
+    };
+    std::vector<Draw> opaque, translucent;
+    std::vector<UIDrawItem> uiItems;
+    std::vector<TextQuad> glyphs;
+    struct FlatVertex
+    {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    std::vector<FlatVertex> flat;
+    struct Batch
+    {
+        GLuint texture;
+        bool distanceField;
+        bool world;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<Batch> batches;
+
+    ~Impl()
+    {
+        for (const GpuMesh& g : meshes)
+        {
+            glDeleteVertexArrays(1, &g.vao);
+            const GLuint buffers[] = {g.vertices, g.shapes, g.indices};
+            glDeleteBuffers(3, buffers);
+        }
+        for (const auto& [name, t] : textures)
+            if (t)
+                glDeleteTextures(1, &t);
+        const GLuint own[] = {white, dot, fontTexture};
+        glDeleteTextures(3, own);
+        DeleteTargets();
+        glDeleteVertexArrays(1, &flatVao);
+        glDeleteBuffers(1, &flatVbo);
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(flatProgram);
+    }
+
+    void DeleteTargets()
+    {
+        const GLuint fbos[] = {drawFbo, resolveFbo};
+        glDeleteFramebuffers(2, fbos);
+        const GLuint rbs[] = {colorRb, depthRb, resolveRb};
+        glDeleteRenderbuffers(3, rbs);
+        drawFbo = resolveFbo = colorRb = depthRb = resolveRb = 0;
+        targetW = targetH = 0;
+    }
+
+    bool MakeTargets(int w, int h, int samples)
+    {
+        DeleteTargets();
+        glGenFramebuffers(1, &drawFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+        glGenRenderbuffers(1, &colorRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glGenRenderbuffers(1, &depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (ok && samples > 0)
+        {
+            glGenFramebuffers(1, &resolveFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+            glGenRenderbuffers(1, &resolveRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb);
+            ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        if (!ok)
+        {
+            DeleteTargets();
+            return false;
+        }
+        targetW = w;
+        targetH = h;
+        targetSamples = samples;
+        return true;
+    }
+
+    void EnsureTargets(int w, int h)
+    {
+        if (drawFbo && w == targetW && h == targetH)
+            return;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const int samples = std::clamp(settings.samples, 0, int(maxSamples));
+        if (!MakeTargets(w, h, samples) && samples > 0 && !MakeTargets(w, h, 0))
+            Log::Error("renderer: no offscreen framebuffer of " + std::to_string(w) + "x" +
+                       std::to_string(h));
+    }
+
+    void WarnOnce(const std::string& key, const std::string& message)
+    {
+        if (warned.insert(key).second)
+            Log::Warning(message);
+    }
+
+    int MeshFor(const std::string& name)
+    {
+        auto it = meshIndex.find(name);
+        if (it != meshIndex.end())
+            return it->second;
+        MeshData data;
+        int index = -1;
+        if (BuildProceduralMesh(name, data))
+        {
+            meshes.push_back(Upload(data));
+            index = int(meshes.size() - 1);
+        }
+        else if (!name.empty())
+            WarnOnce("mesh:" + name,
+                     "renderer: no mesh is called \"" + name + "\"; its renderers draw nothing");
+        meshIndex.emplace(name, index);
+        return index;
+    }
+
+    GLuint TextureFor(const std::string& name, const std::string& assetsDir, bool repeat)
+    {
+        if (name.empty())
+            return white;
+        auto it = textures.find(name);
+        if (it != textures.end())
+            return it->second ? it->second : white;
+        std::filesystem::path path(name);
+        if (path.is_relative())
+            path = std::filesystem::path(assetsDir) / path;
+        ImageRgba image;
+        std::string error;
+        GLuint t = 0;
+        if (ReadImage(path.string(), image, error))
+            t = MakeTexture(image.width, image.height, GL_RGBA, image.pixels.data(), repeat);
+        else
+            WarnOnce("texture:" + name, "renderer: " + error);
+        textures.emplace(name, t);
+        return t ? t : white;
+    }
+
+    // A soft round dot for particles.
+    void MakeDot()
+    {
+        constexpr int size = 32;
+        std::vector<uint8_t> px(size * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float dx = (float(x) + 0.5f) / size * 2 - 1, dy = (float(y) + 0.5f) / size * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float a = Clamp01((1.0f - r) * 6.0f);
+                uint8_t* p = &px[size_t(y * size + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = uint8_t(a * 255);
+            }
+        dot = MakeTexture(size, size, GL_RGBA, px.data(), false);
+    }
+
+    void Quad(const std::array<Vec3, 4>& c, Vec2 uvBL, Vec2 uvTR, Color col)
+    {
+        // Corners: bottom-left, top-left, top-right, bottom-right.
+        const FlatVertex bl{c[0].x, c[0].y, c[0].z, uvBL.x, uvBL.y, col.r, col.g, col.b, col.a};
+        const FlatVertex tl{c[1].x, c[1].y, c[1].z, uvBL.x, uvTR.y, col.r, col.g, col.b, col.a};
+        const FlatVertex tr{c[2].x, c[2].y, c[2].z, uvTR.x, uvTR.y, col.r, col.g, col.b, col.a};
+        const FlatVertex br{c[3].x, c[3].y, c[3].z, uvTR.x, uvBL.y, col.r, col.g, col.b, col.a};
+        flat.insert(flat.end(), {bl, tl, tr, bl, tr, br});
+    }
+
+    void AddBatch(GLuint texture, bool distanceField, bool world, GLint first)
+    {
+        const GLsizei count = GLsizei(flat.size()) - first;
+        if (count <= 0)
+            return;
+        if (!batches.empty())
+        {
+            auto& last = batches.back();
+            if (last.texture == texture && last.distanceField == distanceField && last.world == world &&
+                last.first + last.count == first)
+            {
+                last.count += count;
+                return;
+            }
+        }
+        batches.push_back({texture, distanceField, world, first, count});
+    }
+
+    void UploadFlat()
+    {
+        glBindVertexArray(flatVao);
+        glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+        const size_t bytes = flat.size() * sizeof(FlatVertex);
+        if (bytes > flatCapacity)
+        {
+            flatCapacity = std::max(bytes, flatCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes)
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), flat.data());
+    }
+};
+
+GLRenderer::GLRenderer(Engine& engine, RenderSettings settings)
+    : impl_(std::make_unique<Impl>()), engine_(&engine)
+{
+    impl_->settings = std::move(settings);
+}
+
+GLRenderer::~GLRenderer()
+{
+    engine_->RemoveSystem(this);
+}
+
+std::string GLRenderer::Description() const
+{
+    auto str = [](GLenum e)
+    {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return (impl_->settings.gles ? "OpenGL ES " : "OpenGL ") + str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
+bool GLRenderer::Init(std::string& error)
+{
+    Impl& r = *impl_;
+    r.preamble = r.settings.gles ? EsPreamble : DesktopPreamble;
+    r.meshProgram = Link(r.preamble.c_str(), MeshVertexShader, MeshFragmentShader, error);
+    if (!r.meshProgram)
+        return false;
+    r.flatProgram = Link(r.preamble.c_str(), FlatVertexShader, FlatFragmentShader, error);
+    if (!r.flatProgram)
+        return false;
+    const GLuint mp = r.meshProgram;
+    r.mu = {glGetUniformLocation(mp, "uViewProj"),     glGetUniformLocation(mp, "uModel"),
+            glGetUniformLocation(mp, "uNormalMatrix"), glGetUniformLocation(mp, "uColor"),
+            glGetUniformLocation(mp, "uWeights"),      glGetUniformLocation(mp, "uTexTransform"),
+            glGetUniformLocation(mp, "uSunDirection"), glGetUniformLocation(mp, "uSunColor"),
+            glGetUniformLocation(mp, "uSkyColor"),     glGetUniformLocation(mp, "uGroundColor"),
+            glGetUniformLocation(mp, "uTexture")};
+    const GLuint fp = r.flatProgram;
+    r.fu = {glGetUniformLocation(fp, "uProjection"), glGetUniformLocation(fp, "uTexture"),
+            glGetUniformLocation(fp, "uDistanceField")};
+
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    r.white = MakeTexture(1, 1, GL_RGBA, whitePixel, true);
+    r.MakeDot();
+
+    glGenVertexArrays(1, &r.flatVao);
+    glBindVertexArray(r.flatVao);
+    glGenBuffers(1, &r.flatVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, r.flatVbo);
+    const GLsizei stride = sizeof(Impl::FlatVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    const std::string fontPath =
+        r.settings.fontPath.empty() ? FontAtlas::DefaultFontPath() : r.settings.fontPath;
+    std::string fontError;
+    if (r.font.Load(fontPath, fontError))
+        r.fontTexture = MakeTexture(r.font.Width(), r.font.Height(), GL_RED, r.font.Pixels().data(), false);
+    else
+        Log::Warning("renderer: " + fontError +
+                     "; texts are not drawn (Debian's fonts-dejavu-core has the font)");
+
+    if (glGetError() != GL_NO_ERROR)
+    {
+        error = "GL reported an error while the renderer started";
+        return false;
+    }
+    return true;
+}
+
+void GLRenderer::Render()
+{
+    if (drawing_)
+        DrawFrame();
+}
+
+void GLRenderer::DrawFrame()
+{
+    Impl& r = *impl_;
+    if (!r.meshProgram)
+        return;
+    stats_ = {};
+    const InputSystem& input = engine_->Input();
+    const int w = input.ScreenWidth(), h = input.ScreenHeight();
+    if (offscreen_)
+    {
+        r.EnsureTargets(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.drawFbo);
+    }
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+
+    Camera* camera = Camera::Main(*engine_);
+    const Color bg = camera ? camera->backgroundColor : DefaultBackground;
+    glDepthMask(GL_TRUE);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Mat4 viewProj;
+    Vec3 camPos, camRight, camUp;
+    if (camera)
+    {
+        viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+        camPos = camera->transform().Position();
+        camRight = camera->transform().Right();
+        camUp = camera->transform().Up();
+
+        // The scene's renderers, split by whether they blend.
+        r.opaque.clear();
+        r.translucent.clear();
+        const std::string& assets = engine_->Options().assetsDir;
+        for (const auto& object : engine_->GetScene().Objects())
+        {
+            if (!object->ActiveInHierarchy())
+                continue;
+            for (const auto& c : object->Components())
+            {
+                const std::type_info& type = typeid(*c);
+                const bool skinned = type == typeid(SkinnedMeshRenderer);
+                if (!skinned && type != typeid(MeshRenderer))
+                    continue;
+                const auto* renderer = static_cast<const Renderer*>(c.get());
+                if (!renderer->IsActiveAndEnabled() || !renderer->Visible())
+                    continue;
+                const int mesh = r.MeshFor(renderer->Mesh());
+                if (mesh < 0)
+                    continue;
+                const Material& mat = renderer->material();
+                Impl::Draw d{};
+                d.mesh = mesh;
+                d.texture = r.TextureFor(mat.mainTexture, assets, true);
+                d.model = renderer->transform().LocalToWorld();
+                d.color = mat.color;
+                if (skinned)
+                {
+                    const auto weights =
+                        static_cast<const SkinnedMeshRenderer*>(renderer)->BlendShapeWeights();
+                    const size_t n =
+                        std::min<size_t>(weights.size(), size_t(r.meshes[size_t(mesh)].shapeCount));
+                    // Overshoot is a wobble, not a request to turn the mesh inside out.
+                    for (size_t k = 0; k < n; ++k)
+                        d.weights[k] = std::clamp(weights[k] / 100.0f, -0.5f, 1.5f);
+                }
+                d.texTransform[0] = mat.mainTextureScale.x;
+                d.texTransform[1] = mat.mainTextureScale.y;
+                d.texTransform[2] = mat.mainTextureOffset.x;
+                d.texTransform[3] = mat.mainTextureOffset.y;
+                if (mat.color.a < 0.999f)
+                {
+                    d.depth = Dot(d.model.GetTranslation() - camPos, camera->transform().Forward());
+                    r.translucent.push_back(d);
+                }
+                else
+                    r.opaque.push_back(d);
+            }
+        }
+        std::sort(r.opaque.begin(), r.opaque.end(),
+                  [](const Impl::Draw& a, const Impl::Draw& b)
+                  { return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture; });
+        std::sort(r.translucent.begin(), r.translucent.end(),
+                  [](const Impl::Draw& a, const Impl::Draw& b) { return a.depth > b.depth; });
+
+        glUseProgram(r.meshProgram);
+        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+        glUniform3f(r.mu.sunDirection, SunDirection.x, SunDirection.y, SunDirection.z);
+        glUniform3f(r.mu.sunColor, SunColor.x, SunColor.y, SunColor.z);
+        glUniform3f(r.mu.skyColor, SkyColor.x, SkyColor.y, SkyColor.z);
+        glUniform3f(r.mu.groundColor, GroundColor.x, GroundColor.y, GroundColor.z);
+        glUniform1i(r.mu.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+
+        int boundMesh = -1;
+        GLuint boundTexture = ~0u;
+        bool boundMirrored = false;
+        // The view matrix turns the world's left-handed axes into GL's right-handed eye space, a
+        // reflection: faces wound counter-clockwise from outside reach the screen clockwise.
+        glFrontFace(GL_CW);
+        auto draw = [&](const Impl::Draw& d)
+        {
+            const GpuMesh& g = r.meshes[size_t(d.mesh)];
+            if (d.mesh != boundMesh)
+            {
+                glBindVertexArray(g.vao);
+                boundMesh = d.mesh;
+            }
+            if (d.texture != boundTexture)
+            {
+                glBindTexture(GL_TEXTURE_2D, d.texture);
+                boundTexture = d.texture;
+            }
+            float normal[9];
+            bool mirrored;
+            NormalMatrix(d.model, normal, mirrored);
+            if (mirrored != boundMirrored)
+            {
+                glFrontFace(mirrored ? GL_CCW : GL_CW);
+                boundMirrored = mirrored;
+            }
+            glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, &d.model.m[0][0]);
+            glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, normal);
+            glUniform4f(r.mu.color, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform4fv(r.mu.weights, 1, d.weights);
+            glUniform4fv(r.mu.texTransform, 1, d.texTransform);
+            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+            stats_.drawCalls++;
+            stats_.meshes++;
+            stats_.triangles += g.indexCount / 3;
+        };
+        glDisable(GL_BLEND);
+        for (const Impl::Draw& d : r.opaque)
+            draw(d);
+        if (!r.translucent.empty())
+        {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const Impl::Draw& d : r.translucent)
+                draw(d);
+            glDepthMask(GL_TRUE);
+        }
+        glFrontFace(GL_CW);
+        glDisable(GL_CULL_FACE);
+    }
+
+    // Flat things: particles and world-space canvases in the scene, then screen-space canvases.
+    r.flat.clear();
+    r.batches.clear();
+    if (camera)
+    {
+        for (const auto& object : engine_->GetScene().Objects())
+        {
+            if (!object->ActiveInHierarchy())
+                continue;
+            for (const auto& c : object->Components())
+            {
+                if (typeid(*c) != typeid(ParticleSystem) || !c->IsActiveAndEnabled())
+                    continue;
+                const GLint first = GLint(r.flat.size());
+                for (const Particle& p : static_cast<const ParticleSystem*>(c.get())->Particles())
+                {
+                    const Vec3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
+                    r.Quad({p.position - rx - uy, p.position - rx + uy, p.position + rx + uy,
+                            p.position + rx - uy},
+                           Vec2(0, 0), Vec2(1, 1), p.color);
+                }
+                r.AddBatch(r.dot, false, true, first);
+            }
+        }
+    }
+    engine_->UI().BuildDrawList(r.uiItems);
+    const std::string& assets = engine_->Options().assetsDir;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool worldPass = pass == 0;
+        if (worldPass && !camera)
+            continue;
+        for (const UIDrawItem& item : r.uiItems)
+        {
+            const bool world = item.canvas && item.canvas->renderMode == CanvasRenderMode::WorldSpace;
+            if (world != worldPass || item.color.a <= 0.001f)
+                continue;
+            const GLint first = GLint(r.flat.size());
+            if (typeid(*item.graphic) == typeid(Image))
+            {
+                const auto* image = static_cast<const Image*>(item.graphic);
+                const GLuint t = r.TextureFor(image->sprite, assets, false);
+                // Pictures are stored top row first: v = 0 is their top edge.
+                r.Quad(item.corners, Vec2(0, 1), Vec2(1, 0), item.color);
+                r.AddBatch(t, false, world, first);
+            }
+            else if (typeid(*item.graphic) == typeid(Text) && r.font.Loaded())
+            {
+                const auto* text = static_cast<const Text*>(item.graphic);
+                const auto* rect = text->GetComponent<RectTransform>();
+                if (!rect)
+                    continue;
+                const Vec2 size = rect->Size();
+                if (size.x <= 0 || size.y <= 0)
+                    continue;
+                r.glyphs.clear();
+                r.font.Layout(text->text, text->fontSize, text->alignment, size, r.glyphs);
+                const Vec3 o = item.corners[0];
+                const Vec3 ax = (item.corners[3] - o) / size.x;
+                const Vec3 ay = (item.corners[1] - o) / size.y;
+                for (const TextQuad& q : r.glyphs)
+                {
+                    auto at = [&](float x, float y) { return o + ax * x + ay * y; };
+                    r.Quad({at(q.min.x, q.min.y), at(q.min.x, q.max.y), at(q.max.x, q.max.y),
+                            at(q.max.x, q.min.y)},
+                           Vec2(q.uvMin.x, q.uvMax.y), Vec2(q.uvMax.x, q.uvMin.y), item.color);
+                }
+                r.AddBatch(r.fontTexture, true, world, first);
+            }
+        }
+    }
+    if (!r.batches.empty())
+    {
+        r.UploadFlat();
+        glUseProgram(r.flatProgram);
+        glUniform1i(r.fu.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        const Mat4 screen = Ortho(float(w), float(h));
+        int projection = -1; // 0 world, 1 screen
+        for (const Impl::Batch& b : r.batches)
+        {
+            if (int(!b.world) != projection)
+            {
+                projection = int(!b.world);
+                glUniformMatrix4fv(r.fu.projection, 1, GL_FALSE,
+                                   b.world ? &viewProj.m[0][0] : &screen.m[0][0]);
+                if (b.world)
+                    glEnable(GL_DEPTH_TEST);
+                else
+                    glDisable(GL_DEPTH_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glUniform1f(r.fu.distanceField, b.distanceField ? 1.0f : 0.0f);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+            stats_.drawCalls++;
+        }
+        stats_.uiQuads = int(r.flat.size() / 6);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+
+    if (offscreen_ && r.resolveFbo)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.drawFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.resolveFbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+bool GLRenderer::ReadPixels(ImageRgba& out)
+{
+    Impl& r = *impl_;
+    int w, h;
+    if (offscreen_)
+    {
+        if (!r.drawFbo)
+            return false;
+        w = r.targetW;
+        h = r.targetH;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.resolveFbo ? r.resolveFbo : r.drawFbo);
+    }
+    else
+    {
+        w = engine_->Input().ScreenWidth();
+        h = engine_->Input().ScreenHeight();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom.
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < h / 2; ++y)
+    {
+        uint8_t* a = out.pixels.data() + size_t(y) * row;
+        uint8_t* b = out.pixels.data() + size_t(h - 1 - y) * row;
+        std::copy_n(a, row, tmp.data());
+        std::copy_n(b, row, a);
+        std::copy_n(tmp.data(), row, b);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+} // namespace platform

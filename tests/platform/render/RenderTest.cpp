@@ -1,0 +1,210 @@
+// Screenshot tests: small scenes built in code, drawn offscreen, checked the way a viewer would
+// look at them.
+#include "RenderFixture.hpp"
+
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+
+using namespace render_test;
+
+namespace
+{
+bool Greenish(Rgb c)
+{
+    return c.g > c.r + 20 && c.g > c.b + 20;
+}
+bool Reddish(Rgb c)
+{
+    return c.r > c.g + 60 && c.r > c.b + 60;
+}
+
+class RenderSceneTest : public RenderTest
+{
+protected:
+    // A floor, a sphere on it, and a label at the top of the screen.
+    void BuildScene()
+    {
+        camera = &MakeCamera({0, 6, -9}, {0, 0.5f, 0});
+        MakeMesh("Floor", "box", {0, -0.5f, 0}, {20, 1, 20}, Color(0.47f, 0.8f, 0.36f));
+        sphere = &MakeMesh("Ball", "sphere", {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f}, Color(0.95f, 0.3f, 0.28f));
+
+        GameObject& canvasObject = Make("Canvas");
+        canvasObject.AddComponent<Canvas>();
+        GameObject& label = Make("Label", &canvasObject.transform());
+        textRect = &label.AddComponent<RectTransform>();
+        textRect->SetAnchors({0.5f, 1}, {0.5f, 1});
+        textRect->SetPivot({0.5f, 1});
+        textRect->SetSizeDelta({900, 160});
+        textRect->SetAnchoredPosition({0, -120});
+        auto& text = label.AddComponent<Text>();
+        text.SetText("LEVEL 1");
+        text.fontSize = 120;
+        text.color = Color(1, 0.85f, 0.1f);
+    }
+
+    Camera* camera = nullptr;
+    MeshRenderer* sphere = nullptr;
+    RectTransform* textRect = nullptr;
+};
+
+TEST_F(RenderSceneTest, FloorSphereAndLabelWhereAViewerExpectsThem)
+{
+    BuildScene();
+    const ImageRgba& img = Shoot("scene");
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+
+    // Not blank: the picture has the sky, the floor, the ball and the text in it.
+    int sky = 0, floor = 0, ball = 0;
+    for (int y = 0; y < img.height; y += 4)
+        for (int x = 0; x < img.width; x += 4)
+        {
+            const Rgb c = At(Vec2(float(x), float(y)));
+            floor += Greenish(c);
+            ball += Reddish(c);
+            sky += c.b > c.r + 40 && c.b > c.g;
+        }
+    const int samples = (img.width / 4) * (img.height / 4);
+    EXPECT_GT(floor, samples / 5);
+    EXPECT_GT(sky, samples / 10);
+    EXPECT_GT(ball, samples / 200);
+
+    // The floor fills the bottom of the screen below the centre; the ball sits where the
+    // camera projects its centre.
+    EXPECT_TRUE(Greenish(At({270, 150})));
+    EXPECT_TRUE(Greenish(At({60, 300})));
+    const Vec3 ballOnScreen = camera->WorldToScreenPoint(sphere->transform().Position());
+    EXPECT_TRUE(Reddish(At({ballOnScreen.x, ballOnScreen.y})));
+    EXPECT_TRUE(Reddish(At({ballOnScreen.x + 20, ballOnScreen.y + 20})));
+
+    // The label's yellow pixels are inside its rectangle and nowhere else.
+    engine.UI().RefreshLayout();
+    const Rect r = textRect->ScreenRect();
+    auto yellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 90; };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+        {
+            const Vec2 p(float(x) + 0.5f, float(img.height - 1 - y) + 0.5f);
+            const uint8_t* px = img.At(x, y);
+            if (!yellow({px[0], px[1], px[2]}))
+                continue;
+            (r.Contains(p) ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 1500); // seven glyphs 60 pixels high
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(renderer->Stats().meshes, 1);
+}
+
+TEST_F(RenderSceneTest, HiddenDisabledAndInactiveRenderersDrawNothing)
+{
+    BuildScene();
+    const Vec3 c = camera->WorldToScreenPoint(sphere->transform().Position());
+    Shoot("ball-shown");
+    ASSERT_TRUE(Reddish(At({c.x, c.y})));
+
+    sphere->SetVisible(false);
+    Shoot("ball-hidden");
+    EXPECT_FALSE(Reddish(At({c.x, c.y})));
+    sphere->SetVisible(true);
+    sphere->SetEnabled(false);
+    Shoot("ball-disabled");
+    EXPECT_FALSE(Reddish(At({c.x, c.y})));
+    sphere->SetEnabled(true);
+    sphere->gameObject().SetActive(false);
+    Shoot("ball-inactive");
+    EXPECT_FALSE(Reddish(At({c.x, c.y})));
+}
+
+TEST_F(RenderTest, CanvasGroupAlphaBlendsAPanelOverTheBackground)
+{
+    MakeCamera({0, 0, -10}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
+    GameObject& canvasObject = Make("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& panel = Make("Panel", &canvasObject.transform());
+    auto& rect = panel.AddComponent<RectTransform>();
+    rect.SetSizeDelta({400, 400});
+    panel.AddComponent<Image>().color = Color(1, 1, 1, 1);
+    auto& group = panel.AddComponent<CanvasGroup>();
+
+    const Vec2 centre(270, 480);
+    struct Case
+    {
+        float alpha;
+        int grey;
+    };
+    for (const Case& k : {Case{1.0f, 255}, Case{0.5f, 128}, Case{0.0f, 0}})
+    {
+        group.alpha = k.alpha;
+        Shoot("panel-alpha");
+        const Rgb px = At(centre);
+        EXPECT_NEAR(px.r, k.grey, 3) << "alpha " << k.alpha;
+        EXPECT_EQ(At({20, 20}).r, 0) << "outside the panel, alpha " << k.alpha;
+    }
+}
+
+TEST_F(RenderTest, BlendShapesSwellTheCharacterAndFlattenTheTrampoline)
+{
+    MakeCamera({0, 0.6f, -3}, {0, 0.5f, 0}).backgroundColor = Color(0, 0, 0);
+    auto& body = MakeMesh<SkinnedMeshRenderer>("Body", "character", {0, 0, 0}, {1.5f, 1.5f, 1.5f},
+                                               Color(0.3f, 0.6f, 1.0f));
+    auto covered = [&]
+    {
+        int n = 0;
+        for (int y = 0; y < frame.height; y += 2)
+            for (int x = 0; x < frame.width; x += 2)
+                n += frame.At(x, y)[2] > 40;
+        return n;
+    };
+    Shoot("character-empty");
+    const int empty = covered();
+    ASSERT_GT(empty, 1000);
+    for (int shape = 0; shape < 4; ++shape)
+    {
+        body.SetBlendShapeWeight(shape, 100);
+        Shoot("character-shape" + std::to_string(shape));
+        EXPECT_GT(covered(), empty + 100) << "blend shape " << shape << " alone";
+        body.SetBlendShapeWeight(shape, 0);
+    }
+    for (int shape = 0; shape < 4; ++shape)
+        body.SetBlendShapeWeight(shape, 100);
+    Shoot("character-full");
+    EXPECT_GT(covered(), empty * 3 / 2);
+
+    // The bed seen from the side: flattened, it is a thin band.
+    body.gameObject().SetActive(false);
+    auto& bed = MakeMesh<SkinnedMeshRenderer>("Bed", "trampolineBed", {0, 0.3f, 0}, {2, 2, 2},
+                                              Color(0.3f, 0.6f, 1.0f));
+    Shoot("bed-puffed");
+    const int puffed = covered();
+    bed.SetBlendShapeWeight(0, 100);
+    Shoot("bed-flat");
+    EXPECT_LT(covered(), puffed * 2 / 3);
+}
+
+TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera)
+{
+    MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
+    GameObject& o = Make("Sparks");
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.startSpeed = {0, 0};
+    ps.lifetime = 10;
+    ps.startSize = ps.endSize = 1.0f;
+    ps.startColor = ps.endColor = Color(0, 1, 0);
+    ps.Emit(1);
+    Shoot("particle");
+    EXPECT_GT(At({270, 480}).g, 200);
+    EXPECT_EQ(At({270, 800}).g, 0);
+}
+
+TEST_F(RenderTest, UnknownMeshNamesWarnOnceAndDrawNothing)
+{
+    MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
+    MakeMesh("Mystery", "teapot", {}, {3, 3, 3}, Color(1, 0, 0));
+    Shoot("unknown");
+    Shoot("unknown");
+    EXPECT_EQ(At({270, 480}).r, 0);
+    EXPECT_EQ(log.CountOf("renderer: no mesh is called \"teapot\"; its renderers draw nothing"), 1);
+}
+} // namespace
