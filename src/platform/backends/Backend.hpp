@@ -35,6 +35,8 @@ struct WindowSettings
     bool visible = true;
     // Multisampling of the window's framebuffer; 0 for none.
     int samples = 4;
+    // Ask for OpenGL ES 3.0 first (what phones and browsers have), desktop GL only if it fails.
+    bool preferGLES = false;
 };
 
 class Backend

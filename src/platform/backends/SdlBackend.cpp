@@ -146,14 +146,14 @@ public:
             flags |= SDL_WINDOW_RESIZABLE;
         flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
 
-        // Desktop core 3.3 first, then ES 3.0; each with multisampling, then without.
+        // Desktop core 3.3 and ES 3.0 in the order asked for, each with multisampling, then without.
         struct Attempt
         {
             bool es;
             int samples;
         };
         std::vector<Attempt> attempts;
-        for (bool es : {false, true})
+        for (bool es : {s.preferGLES, !s.preferGLES})
         {
             if (s.samples > 0)
                 attempts.push_back({es, s.samples});

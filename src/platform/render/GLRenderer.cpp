@@ -45,6 +45,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+#ifdef MORPH
 layout(location = 4) in vec3 aShapePos0;
 layout(location = 5) in vec3 aShapePos1;
 layout(location = 6) in vec3 aShapePos2;
@@ -53,12 +54,13 @@ layout(location = 8) in vec3 aShapeNrm0;
 layout(location = 9) in vec3 aShapeNrm1;
 layout(location = 10) in vec3 aShapeNrm2;
 layout(location = 11) in vec3 aShapeNrm3;
+uniform vec4 uWeights;
+#endif
 
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uColor;
-uniform vec4 uWeights;
 uniform vec4 uTexTransform; // scale xy, offset zw
 uniform vec3 uSunDirection; // towards the sun
 uniform vec3 uSunColor;
@@ -70,10 +72,15 @@ out vec2 vUV;
 
 void main()
 {
+#ifdef MORPH
     vec3 p = aPosition + aShapePos0 * uWeights.x + aShapePos1 * uWeights.y + aShapePos2 * uWeights.z
            + aShapePos3 * uWeights.w;
     vec3 n = aNormal + aShapeNrm0 * uWeights.x + aShapeNrm1 * uWeights.y + aShapeNrm2 * uWeights.z
            + aShapeNrm3 * uWeights.w;
+#else
+    vec3 p = aPosition;
+    vec3 n = aNormal;
+#endif
     vec3 N = normalize(uNormalMatrix * n);
     float sun = max(dot(N, uSunDirection), 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, N.y * 0.5 + 0.5);
@@ -137,11 +144,11 @@ void main()
 // ---------------------------------------------------------------------------------------------
 // 2. GL helpers
 
-GLuint Compile(GLenum kind, const char* preamble, const char* body, std::string& error)
+GLuint Compile(GLenum kind, const char* preamble, const char* defines, const char* body, std::string& error)
 {
     const GLuint s = glCreateShader(kind);
-    const char* parts[] = {preamble, body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {preamble, defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -156,12 +163,12 @@ GLuint Compile(GLenum kind, const char* preamble, const char* body, std::string&
     return s;
 }
 
-GLuint Link(const char* preamble, const char* vs, const char* fs, std::string& error)
+GLuint Link(const char* preamble, const char* defines, const char* vs, const char* fs, std::string& error)
 {
-    const GLuint v = Compile(GL_VERTEX_SHADER, preamble, vs, error);
+    const GLuint v = Compile(GL_VERTEX_SHADER, preamble, defines, vs, error);
     if (!v)
         return 0;
-    const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble, fs, error);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, preamble, defines, fs, error);
     if (!f)
     {
         glDeleteShader(v);
@@ -316,12 +323,15 @@ struct GLRenderer::Impl
     RenderSettings settings;
     std::string preamble;
 
-    GLuint meshProgram = 0, flatProgram = 0;
-    struct
+    // Meshes without blend shapes skip the morph attributes: the software rasteriser shades
+    // vertices on the calling thread, and the eight unused inputs cost it a third of a frame.
+    GLuint meshPrograms[2] = {0, 0}; // static, morphing
+    GLuint flatProgram = 0;
+    struct MeshUniforms
     {
         GLint viewProj, model, normalMatrix, color, weights, texTransform, sunDirection, sunColor, skyColor,
             groundColor, texture;
-    } mu{};
+    } mu[2]{};
     struct
     {
         GLint projection, texture, distanceField;
@@ -344,6 +354,7 @@ struct GLRenderer::Impl
     struct Draw
     {
         int mesh;
+        int morph; // the program: 1 for meshes with blend shapes
         GLuint texture;
         Mat4 model;
         Color color;
@@ -385,7 +396,8 @@ struct GLRenderer::Impl
         DeleteTargets();
         glDeleteVertexArrays(1, &flatVao);
         glDeleteBuffers(1, &flatVbo);
-        glDeleteProgram(meshProgram);
+        glDeleteProgram(meshPrograms[0]);
+        glDeleteProgram(meshPrograms[1]);
         glDeleteProgram(flatProgram);
     }
 
@@ -578,19 +590,23 @@ bool GLRenderer::Init(std::string& error)
 {
     Impl& r = *impl_;
     r.preamble = r.settings.gles ? EsPreamble : DesktopPreamble;
-    r.meshProgram = Link(r.preamble.c_str(), MeshVertexShader, MeshFragmentShader, error);
-    if (!r.meshProgram)
-        return false;
-    r.flatProgram = Link(r.preamble.c_str(), FlatVertexShader, FlatFragmentShader, error);
+    for (int morph = 0; morph < 2; ++morph)
+    {
+        const GLuint mp = Link(r.preamble.c_str(), morph ? "#define MORPH\n" : "", MeshVertexShader,
+                               MeshFragmentShader, error);
+        if (!mp)
+            return false;
+        r.meshPrograms[morph] = mp;
+        r.mu[morph] = {glGetUniformLocation(mp, "uViewProj"),     glGetUniformLocation(mp, "uModel"),
+                       glGetUniformLocation(mp, "uNormalMatrix"), glGetUniformLocation(mp, "uColor"),
+                       glGetUniformLocation(mp, "uWeights"),      glGetUniformLocation(mp, "uTexTransform"),
+                       glGetUniformLocation(mp, "uSunDirection"), glGetUniformLocation(mp, "uSunColor"),
+                       glGetUniformLocation(mp, "uSkyColor"),     glGetUniformLocation(mp, "uGroundColor"),
+                       glGetUniformLocation(mp, "uTexture")};
+    }
+    r.flatProgram = Link(r.preamble.c_str(), "", FlatVertexShader, FlatFragmentShader, error);
     if (!r.flatProgram)
         return false;
-    const GLuint mp = r.meshProgram;
-    r.mu = {glGetUniformLocation(mp, "uViewProj"),     glGetUniformLocation(mp, "uModel"),
-            glGetUniformLocation(mp, "uNormalMatrix"), glGetUniformLocation(mp, "uColor"),
-            glGetUniformLocation(mp, "uWeights"),      glGetUniformLocation(mp, "uTexTransform"),
-            glGetUniformLocation(mp, "uSunDirection"), glGetUniformLocation(mp, "uSunColor"),
-            glGetUniformLocation(mp, "uSkyColor"),     glGetUniformLocation(mp, "uGroundColor"),
-            glGetUniformLocation(mp, "uTexture")};
     const GLuint fp = r.flatProgram;
     r.fu = {glGetUniformLocation(fp, "uProjection"), glGetUniformLocation(fp, "uTexture"),
             glGetUniformLocation(fp, "uDistanceField")};
@@ -638,7 +654,7 @@ void GLRenderer::Render()
 void GLRenderer::DrawFrame()
 {
     Impl& r = *impl_;
-    if (!r.meshProgram)
+    if (!r.meshPrograms[0])
         return;
     stats_ = {};
     const InputSystem& input = engine_->Input();
@@ -690,6 +706,7 @@ void GLRenderer::DrawFrame()
                 const Material& mat = renderer->material();
                 Impl::Draw d{};
                 d.mesh = mesh;
+                d.morph = r.meshes[size_t(mesh)].shapeCount > 0 ? 1 : 0;
                 d.texture = r.TextureFor(mat.mainTexture, assets, true);
                 d.model = renderer->transform().LocalToWorld();
                 d.color = mat.color;
@@ -718,24 +735,32 @@ void GLRenderer::DrawFrame()
         }
         std::sort(r.opaque.begin(), r.opaque.end(),
                   [](const Impl::Draw& a, const Impl::Draw& b)
-                  { return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture; });
+                  {
+                      if (a.morph != b.morph)
+                          return a.morph < b.morph;
+                      return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture;
+                  });
         std::sort(r.translucent.begin(), r.translucent.end(),
                   [](const Impl::Draw& a, const Impl::Draw& b) { return a.depth > b.depth; });
 
-        glUseProgram(r.meshProgram);
-        glUniformMatrix4fv(r.mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-        glUniform3f(r.mu.sunDirection, SunDirection.x, SunDirection.y, SunDirection.z);
-        glUniform3f(r.mu.sunColor, SunColor.x, SunColor.y, SunColor.z);
-        glUniform3f(r.mu.skyColor, SkyColor.x, SkyColor.y, SkyColor.z);
-        glUniform3f(r.mu.groundColor, GroundColor.x, GroundColor.y, GroundColor.z);
-        glUniform1i(r.mu.texture, 0);
+        for (int morph = 0; morph < 2; ++morph)
+        {
+            const Impl::MeshUniforms& u = r.mu[morph];
+            glUseProgram(r.meshPrograms[morph]);
+            glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+            glUniform3f(u.sunDirection, SunDirection.x, SunDirection.y, SunDirection.z);
+            glUniform3f(u.sunColor, SunColor.x, SunColor.y, SunColor.z);
+            glUniform3f(u.skyColor, SkyColor.x, SkyColor.y, SkyColor.z);
+            glUniform3f(u.groundColor, GroundColor.x, GroundColor.y, GroundColor.z);
+            glUniform1i(u.texture, 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
 
-        int boundMesh = -1;
+        int boundMesh = -1, boundProgram = -1;
         GLuint boundTexture = ~0u;
         bool boundMirrored = false;
         // The view matrix turns the world's left-handed axes into GL's right-handed eye space, a
@@ -744,6 +769,13 @@ void GLRenderer::DrawFrame()
         auto draw = [&](const Impl::Draw& d)
         {
             const GpuMesh& g = r.meshes[size_t(d.mesh)];
+            const int morph = d.morph;
+            if (morph != boundProgram)
+            {
+                glUseProgram(r.meshPrograms[morph]);
+                boundProgram = morph;
+            }
+            const Impl::MeshUniforms& u = r.mu[morph];
             if (d.mesh != boundMesh)
             {
                 glBindVertexArray(g.vao);
@@ -762,11 +794,12 @@ void GLRenderer::DrawFrame()
                 glFrontFace(mirrored ? GL_CCW : GL_CW);
                 boundMirrored = mirrored;
             }
-            glUniformMatrix4fv(r.mu.model, 1, GL_FALSE, &d.model.m[0][0]);
-            glUniformMatrix3fv(r.mu.normalMatrix, 1, GL_FALSE, normal);
-            glUniform4f(r.mu.color, d.color.r, d.color.g, d.color.b, d.color.a);
-            glUniform4fv(r.mu.weights, 1, d.weights);
-            glUniform4fv(r.mu.texTransform, 1, d.texTransform);
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model.m[0][0]);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
+            glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (morph)
+                glUniform4fv(u.weights, 1, d.weights);
+            glUniform4fv(u.texTransform, 1, d.texTransform);
             glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
             stats_.drawCalls++;
             stats_.meshes++;
@@ -900,6 +933,11 @@ void GLRenderer::DrawFrame()
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+}
+
+void GLRenderer::Finish()
+{
+    glFinish();
 }
 
 bool GLRenderer::ReadPixels(ImageRgba& out)

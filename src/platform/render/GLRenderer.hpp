@@ -68,6 +68,9 @@ public:
     // so call it before the backend presents.
     bool ReadPixels(ImageRgba& out);
 
+    // Waits until GL has finished every command given so far (benchmarks time whole frames).
+    void Finish();
+
     const RenderStats& Stats() const { return stats_; }
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (...)"
     std::string Description() const;

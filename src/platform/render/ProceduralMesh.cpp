@@ -264,26 +264,26 @@ void Character(MeshData& m)
     b.part = Torso;
     Frame torso;
     torso.origin = Vec3(0, TorsoY, 0);
-    b.Ellipsoid(torso, Vec3(0.18f, 0.21f, 0.16f), 12, 20);
+    b.Ellipsoid(torso, Vec3(0.18f, 0.21f, 0.16f), 10, 16);
     b.part = Head;
     Frame head;
     head.origin = Vec3(0, 0.79f, 0);
-    b.Ellipsoid(head, Vec3(0.2f, 0.19f, 0.19f), 12, 20);
+    b.Ellipsoid(head, Vec3(0.2f, 0.19f, 0.19f), 10, 16);
     b.part = LeftArm;
-    b.Capsule(ShoulderL, HandL, 0.055f, 4, 10);
+    b.Capsule(ShoulderL, HandL, 0.055f, 3, 8);
     b.part = RightArm;
-    b.Capsule(Mirror(ShoulderL), Mirror(HandL), 0.055f, 4, 10);
+    b.Capsule(Mirror(ShoulderL), Mirror(HandL), 0.055f, 3, 8);
     b.part = LeftLeg;
-    b.Capsule(HipL, FootL, 0.07f, 4, 10);
+    b.Capsule(HipL, FootL, 0.07f, 3, 8);
     b.part = RightLeg;
-    b.Capsule(Mirror(HipL), Mirror(FootL), 0.07f, 4, 10);
+    b.Capsule(Mirror(HipL), Mirror(FootL), 0.07f, 3, 8);
     b.part = Eyes;
     b.color = Color(0.12f, 0.1f, 0.14f, 0);
     for (float side : {-1.0f, 1.0f})
     {
         Frame eye;
         eye.origin = Vec3(side * 0.072f, 0.82f, 0.172f);
-        b.Ellipsoid(eye, Vec3(0.03f, 0.042f, 0.02f), 6, 10);
+        b.Ellipsoid(eye, Vec3(0.03f, 0.042f, 0.02f), 4, 8);
     }
     b.Finish();
 
@@ -397,7 +397,7 @@ void Primitive(std::string_view name, MeshData& m)
     if (name == "box")
         b.Box(Vec3(), Vec3::One());
     else if (name == "sphere")
-        b.Ellipsoid(Frame{}, Vec3(0.5f, 0.5f, 0.5f), 12, 20);
+        b.Ellipsoid(Frame{}, Vec3(0.5f, 0.5f, 0.5f), 10, 16);
     else if (name == "cylinder")
         b.Revolve({{0, 0.5f, 0, 1},
                    {0.5f, 0.5f, 0, 1},

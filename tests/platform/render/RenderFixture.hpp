@@ -39,8 +39,11 @@ protected:
         WindowSettings window;
         window.visible = false;
         window.samples = 0;
+        window.preferGLES = preferGLES;
         if (!backend->OpenWindow(window, error))
             GTEST_SKIP() << "no GL context: " << error;
+        if (preferGLES && !backend->IsGLES())
+            GTEST_SKIP() << "no OpenGL ES 3.0 context on the \"" << backend->DriverName() << "\" driver";
         RenderSettings settings;
         settings.gles = backend->IsGLES();
         renderer = std::make_unique<GLRenderer>(engine, settings);
@@ -96,6 +99,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
+    bool preferGLES = false; // set before SetUp: draw through an OpenGL ES 3.0 context
     std::unique_ptr<Backend> backend;
     std::unique_ptr<GLRenderer> renderer;
     ImageRgba frame;

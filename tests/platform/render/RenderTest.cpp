@@ -18,9 +18,12 @@ bool Reddish(Rgb c)
     return c.r > c.g + 60 && c.r > c.b + 60;
 }
 
-class RenderSceneTest : public RenderTest
+// Run on desktop GL and on OpenGL ES 3.0, so the shaders stay in what both accept.
+class RenderSceneTest : public RenderTest, public ::testing::WithParamInterface<bool>
 {
 protected:
+    RenderSceneTest() { preferGLES = GetParam(); }
+
     // A floor, a sphere on it, and a label at the top of the screen.
     void BuildScene()
     {
@@ -47,10 +50,10 @@ protected:
     RectTransform* textRect = nullptr;
 };
 
-TEST_F(RenderSceneTest, FloorSphereAndLabelWhereAViewerExpectsThem)
+TEST_P(RenderSceneTest, FloorSphereAndLabelWhereAViewerExpectsThem)
 {
     BuildScene();
-    const ImageRgba& img = Shoot("scene");
+    const ImageRgba& img = Shoot(GetParam() ? "scene-gles" : "scene");
     ASSERT_EQ(img.width, 540);
     ASSERT_EQ(img.height, 960);
 
@@ -96,7 +99,7 @@ TEST_F(RenderSceneTest, FloorSphereAndLabelWhereAViewerExpectsThem)
     EXPECT_GT(renderer->Stats().meshes, 1);
 }
 
-TEST_F(RenderSceneTest, HiddenDisabledAndInactiveRenderersDrawNothing)
+TEST_P(RenderSceneTest, HiddenDisabledAndInactiveRenderersDrawNothing)
 {
     BuildScene();
     const Vec3 c = camera->WorldToScreenPoint(sphere->transform().Position());
@@ -115,6 +118,10 @@ TEST_F(RenderSceneTest, HiddenDisabledAndInactiveRenderersDrawNothing)
     Shoot("ball-inactive");
     EXPECT_FALSE(Reddish(At({c.x, c.y})));
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderSceneTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "GLES" : "GL"; });
 
 TEST_F(RenderTest, CanvasGroupAlphaBlendsAPanelOverTheBackground)
 {
