@@ -11,7 +11,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace platform
 {
@@ -92,6 +98,23 @@ bool ButtonFromSdl(Uint8 b, GamepadButton& out)
     default:
         return false;
     }
+}
+
+// Keeps the GL driver (Mesa's DRI module) loaded once a context has used it. SDL lets the driver
+// go with the last window, and the next window loads it again: slow for tests that open one
+// each, and the driver's globals go with it, so leak checkers report what they held as lost.
+void PinGLDriver()
+{
+#if defined(__linux__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*)
+        {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
 }
 
 class SdlBackend final : public Backend
@@ -194,6 +217,7 @@ public:
             return false;
         }
         SDL_GL_MakeCurrent(window_, context_);
+        PinGLDriver();
         // Adaptive vsync first: a late frame tears instead of waiting a whole refresh.
         if (s.vsync && SDL_GL_SetSwapInterval(-1) != 0)
             SDL_GL_SetSwapInterval(1);
