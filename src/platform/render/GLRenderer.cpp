@@ -313,6 +313,20 @@ constexpr Vec3 SunColor{0.62f, 0.58f, 0.5f};
 constexpr Vec3 SkyColor{0.62f, 0.66f, 0.74f};
 constexpr Vec3 GroundColor{0.42f, 0.38f, 0.36f};
 constexpr Color DefaultBackground{0.55f, 0.78f, 0.95f, 1};
+
+// Baking an atlas takes a sixth of a second; every renderer of the process shares one per font.
+std::shared_ptr<const FontAtlas> SharedFont(const std::string& path, std::string& error)
+{
+    static std::unordered_map<std::string, std::shared_ptr<const FontAtlas>> cache;
+    auto it = cache.find(path);
+    if (it != cache.end())
+        return it->second;
+    auto font = std::make_shared<FontAtlas>();
+    if (!font->Load(path, error))
+        return nullptr;
+    cache.emplace(path, font);
+    return font;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -342,7 +356,7 @@ struct GLRenderer::Impl
     std::unordered_map<std::string, GLuint> textures; // 0: could not be read
     std::unordered_set<std::string> warned;
     GLuint white = 0, dot = 0, fontTexture = 0;
-    FontAtlas font;
+    std::shared_ptr<const FontAtlas> font;
 
     // The offscreen targets: multisampled draw buffer resolved into a single-sampled one.
     GLuint drawFbo = 0, resolveFbo = 0, colorRb = 0, depthRb = 0, resolveRb = 0;
@@ -631,8 +645,10 @@ bool GLRenderer::Init(std::string& error)
     const std::string fontPath =
         r.settings.fontPath.empty() ? FontAtlas::DefaultFontPath() : r.settings.fontPath;
     std::string fontError;
-    if (r.font.Load(fontPath, fontError))
-        r.fontTexture = MakeTexture(r.font.Width(), r.font.Height(), GL_RED, r.font.Pixels().data(), false);
+    r.font = SharedFont(fontPath, fontError);
+    if (r.font)
+        r.fontTexture =
+            MakeTexture(r.font->Width(), r.font->Height(), GL_RED, r.font->Pixels().data(), false);
     else
         Log::Warning("renderer: " + fontError +
                      "; texts are not drawn (Debian's fonts-dejavu-core has the font)");
@@ -867,7 +883,7 @@ void GLRenderer::DrawFrame()
                 r.Quad(item.corners, Vec2(0, 1), Vec2(1, 0), item.color);
                 r.AddBatch(t, false, world, first);
             }
-            else if (typeid(*item.graphic) == typeid(Text) && r.font.Loaded())
+            else if (typeid(*item.graphic) == typeid(Text) && r.font)
             {
                 const auto* text = static_cast<const Text*>(item.graphic);
                 const auto* rect = text->GetComponent<RectTransform>();
@@ -877,7 +893,7 @@ void GLRenderer::DrawFrame()
                 if (size.x <= 0 || size.y <= 0)
                     continue;
                 r.glyphs.clear();
-                r.font.Layout(text->text, text->fontSize, text->alignment, size, r.glyphs);
+                r.font->Layout(text->text, text->fontSize, text->alignment, size, r.glyphs);
                 const Vec3 o = item.corners[0];
                 const Vec3 ax = (item.corners[3] - o) / size.x;
                 const Vec3 ay = (item.corners[1] - o) / size.y;

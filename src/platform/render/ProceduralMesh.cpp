@@ -252,7 +252,7 @@ enum CharacterPart
 };
 constexpr float TorsoY = 0.41f;
 const Vec3 ShoulderL{-0.16f, 0.54f, 0}, HandL{-0.25f, 0.33f, 0.03f};
-const Vec3 HipL{-0.085f, 0.25f, 0}, FootL{-0.085f, 0.08f, 0.01f};
+const Vec3 HipL{-0.085f, 0.25f, 0}, FootL{-0.085f, 0.07f, 0.01f};
 Vec3 Mirror(Vec3 v)
 {
     return {-v.x, v.y, v.z};
@@ -293,8 +293,12 @@ void Character(MeshData& m)
                {
                    if (part == Torso)
                    {
-                       const float g = Gauss(p.y, TorsoY - 0.04f, 0.13f);
-                       return Vec3(p.x * 0.95f * g, 0, p.z * 1.05f * g + 0.04f * g);
+                       // A ball round the navel, fullest at its height and in front, so the
+                       // body rounds out below as well instead of spinning to a point.
+                       const Vec3 navel(0, TorsoY - 0.05f, 0.02f);
+                       const float w = 0.45f + 0.55f * Gauss(p.y, navel.y, 0.14f);
+                       const Vec3 d = p - navel;
+                       return Vec3(d.x * 1.0f * w, d.y * 0.5f * w, d.z * 1.15f * w + 0.03f * w);
                    }
                    if (part == LeftArm || part == RightArm)
                        return Vec3(outward(part) * 0.11f, 0.01f, 0.02f);
@@ -307,8 +311,10 @@ void Character(MeshData& m)
                {
                    if (part == Torso)
                    {
-                       const float g = Gauss(p.y, TorsoY + 0.13f, 0.1f);
-                       return Vec3(p.x * 0.7f * g, 0.03f * g, p.z * 0.8f * g);
+                       const Vec3 chest(0, TorsoY + 0.1f, 0);
+                       const float w = 0.25f + 0.75f * Gauss(p.y, chest.y, 0.1f);
+                       const Vec3 d = p - chest;
+                       return Vec3(d.x * 0.75f * w, d.y * 0.3f * w + 0.02f * w, d.z * 0.85f * w);
                    }
                    if (part == LeftArm || part == RightArm)
                        return Vec3(outward(part) * 0.07f, 0.02f, 0);
@@ -420,7 +426,7 @@ void Primitive(std::string_view name, MeshData& m)
     else if (name == "torus")
     {
         std::vector<ProfilePoint> ring;
-        constexpr int steps = 10;
+        constexpr int steps = 12;
         for (int j = 0; j <= steps; ++j)
         {
             const float t = float(j) / float(steps) * 2 * Pi;
