@@ -116,8 +116,8 @@ public:
 
         // Coins standing on edge, and trees and bushes outside the fence.
         for (int i = 0; i < 40; ++i)
-            Mesh("cylinder", {-4.8f + float(i % 8) * 1.35f, 0.35f, 0.5f + float(i / 8) * 3.1f},
-                 {0.45f, 0.06f, 0.45f}, Color(1.0f, 0.8f, 0.15f), {90, float(i * 23), 0});
+            Mesh("coin", {-4.8f + float(i % 8) * 1.35f, 0.45f, 0.5f + float(i / 8) * 3.1f},
+                 {0.5f, 0.5f, 0.5f}, Color(1.0f, 0.8f, 0.15f), {0, float(i * 23), 0});
         for (int i = 0; i < 14; ++i)
         {
             const float x = i % 2 ? 7.5f : -7.5f, z = float(i / 2) * 2.6f;

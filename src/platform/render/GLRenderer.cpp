@@ -10,11 +10,13 @@
 
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/FontAtlas.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/ProceduralMesh.hpp"
+#include "platform/render/ProceduralTexture.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/ui/UISystem.hpp"
@@ -215,6 +217,7 @@ struct GpuMesh
     GLuint vao = 0, vertices = 0, shapes = 0, indices = 0;
     GLsizei indexCount = 0;
     int shapeCount = 0;
+    float blobShadow = 0;
 };
 
 GpuMesh Upload(const MeshData& m)
@@ -275,6 +278,7 @@ GpuMesh Upload(const MeshData& m)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
     g.indexCount = GLsizei(m.indices.size());
+    g.blobShadow = m.blobShadowRadius;
     glBindVertexArray(0);
     return g;
 }
@@ -352,8 +356,13 @@ struct GLRenderer::Impl
     } fu{};
 
     std::vector<GpuMesh> meshes;
-    std::unordered_map<std::string, int> meshIndex;   // -1: not a mesh we know
-    std::unordered_map<std::string, GLuint> textures; // 0: could not be read
+    std::unordered_map<std::string, int> meshIndex; // -1: not a mesh we know
+    struct Texture
+    {
+        GLuint id = 0;            // 0: could not be read, drawn white
+        bool translucent = false; // has pixels that are not opaque: drawn blended
+    };
+    std::unordered_map<std::string, Texture> textures;
     std::unordered_set<std::string> warned;
     GLuint white = 0, dot = 0, fontTexture = 0;
     std::shared_ptr<const FontAtlas> font;
@@ -377,6 +386,13 @@ struct GLRenderer::Impl
         float depth;
     };
     std::vector<Draw> opaque, translucent;
+    struct Shadow
+    {
+        Vec3 centre;
+        float radius;
+        float alpha;
+    };
+    std::vector<Shadow> shadows;
     std::vector<UIDrawItem> uiItems;
     std::vector<TextQuad> glyphs;
     struct FlatVertex
@@ -403,8 +419,8 @@ struct GLRenderer::Impl
             glDeleteBuffers(3, buffers);
         }
         for (const auto& [name, t] : textures)
-            if (t)
-                glDeleteTextures(1, &t);
+            if (t.id)
+                glDeleteTextures(1, &t.id);
         const GLuint own[] = {white, dot, fontTexture};
         glDeleteTextures(3, own);
         DeleteTargets();
@@ -497,25 +513,37 @@ struct GLRenderer::Impl
         return index;
     }
 
-    GLuint TextureFor(const std::string& name, const std::string& assetsDir, bool repeat)
+    // A procedural texture by name, else a picture file under the assets root.
+    Texture TextureFor(const std::string& name, const std::string& assetsDir, bool repeat)
     {
         if (name.empty())
-            return white;
-        auto it = textures.find(name);
-        if (it != textures.end())
-            return it->second ? it->second : white;
-        std::filesystem::path path(name);
-        if (path.is_relative())
-            path = std::filesystem::path(assetsDir) / path;
-        ImageRgba image;
-        std::string error;
-        GLuint t = 0;
-        if (ReadImage(path.string(), image, error))
-            t = MakeTexture(image.width, image.height, GL_RGBA, image.pixels.data(), repeat);
-        else
-            WarnOnce("texture:" + name, "renderer: " + error);
-        textures.emplace(name, t);
-        return t ? t : white;
+            return {white, false};
+        const std::string key = repeat ? name + "#repeat" : name;
+        auto it = textures.find(key);
+        if (it == textures.end())
+        {
+            ImageRgba image;
+            std::string error;
+            bool ok = BuildProceduralTexture(name, image);
+            if (!ok)
+            {
+                std::filesystem::path path(name);
+                if (path.is_relative())
+                    path = std::filesystem::path(assetsDir) / path;
+                ok = ReadImage(path.string(), image, error);
+            }
+            Texture t;
+            if (ok)
+            {
+                t.id = MakeTexture(image.width, image.height, GL_RGBA, image.pixels.data(), repeat);
+                for (size_t i = 3; i < image.pixels.size() && !t.translucent; i += 4)
+                    t.translucent = image.pixels[i] < 255;
+            }
+            else
+                WarnOnce("texture:" + name, "renderer: " + error);
+            it = textures.emplace(key, t).first;
+        }
+        return it->second.id ? it->second : Texture{white, false};
     }
 
     // A soft round dot for particles.
@@ -576,6 +604,62 @@ struct GLRenderer::Impl
         }
         if (bytes)
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), flat.data());
+    }
+
+    // A blob shadow on whatever lies below: the nearest collider under the object (its own,
+    // which the ray starts inside, does not count), else the ground plane y = 0. It shrinks and
+    // fades as the object rises.
+    void AddShadow(const PhysicsWorld& physics, const Mat4& model, float radius)
+    {
+        const Vec3 p = model.GetTranslation();
+        float ground = 0;
+        if (auto hit = physics.Raycast(p + Vec3(0, 0.25f, 0), Vec3::Down(), 100.0f))
+            ground = hit->point.y;
+        else if (p.y < -0.01f)
+            return;
+        const float height = std::max(0.0f, p.y - ground);
+        const float fade = 1.0f - Clamp01(height / 4.0f);
+        if (fade <= 0)
+            return;
+        const float scale = std::max(Vec3(model.m[0][0], model.m[0][1], model.m[0][2]).Length(),
+                                     Vec3(model.m[2][0], model.m[2][1], model.m[2][2]).Length());
+        shadows.push_back(
+            {Vec3(p.x, ground + 0.015f, p.z), radius * scale * (0.7f + 0.3f * fade), 0.4f * fade});
+    }
+
+    // Draws the flat batches, blended, without writing depth; returns the draw calls. World
+    // batches are depth-tested against the scene, screen ones lie on top of everything.
+    int DrawFlat(const Mat4& world, const Mat4& screen)
+    {
+        if (batches.empty())
+            return 0;
+        UploadFlat();
+        glDisable(GL_CULL_FACE);
+        glUseProgram(flatProgram);
+        glUniform1i(fu.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        int projection = -1; // 0 world, 1 screen
+        for (const Batch& b : batches)
+        {
+            if (int(!b.world) != projection)
+            {
+                projection = int(!b.world);
+                glUniformMatrix4fv(fu.projection, 1, GL_FALSE, b.world ? &world.m[0][0] : &screen.m[0][0]);
+                if (b.world)
+                    glEnable(GL_DEPTH_TEST);
+                else
+                    glDisable(GL_DEPTH_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glUniform1f(fu.distanceField, b.distanceField ? 1.0f : 0.0f);
+            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        return int(batches.size());
     }
 };
 
@@ -702,6 +786,7 @@ void GLRenderer::DrawFrame()
         // The scene's renderers, split by whether they blend.
         r.opaque.clear();
         r.translucent.clear();
+        r.shadows.clear();
         const std::string& assets = engine_->Options().assetsDir;
         for (const auto& object : engine_->GetScene().Objects())
         {
@@ -723,7 +808,8 @@ void GLRenderer::DrawFrame()
                 Impl::Draw d{};
                 d.mesh = mesh;
                 d.morph = r.meshes[size_t(mesh)].shapeCount > 0 ? 1 : 0;
-                d.texture = r.TextureFor(mat.mainTexture, assets, true);
+                const Impl::Texture texture = r.TextureFor(mat.mainTexture, assets, true);
+                d.texture = texture.id;
                 d.model = renderer->transform().LocalToWorld();
                 d.color = mat.color;
                 if (skinned)
@@ -740,7 +826,9 @@ void GLRenderer::DrawFrame()
                 d.texTransform[1] = mat.mainTextureScale.y;
                 d.texTransform[2] = mat.mainTextureOffset.x;
                 d.texTransform[3] = mat.mainTextureOffset.y;
-                if (mat.color.a < 0.999f)
+                if (const float radius = r.meshes[size_t(mesh)].blobShadow; radius > 0)
+                    r.AddShadow(engine_->Physics(), d.model, radius);
+                if (mat.color.a < 0.999f || texture.translucent)
                 {
                     d.depth = Dot(d.model.GetTranslation() - camPos, camera->transform().Forward());
                     r.translucent.push_back(d);
@@ -824,6 +912,23 @@ void GLRenderer::DrawFrame()
         glDisable(GL_BLEND);
         for (const Impl::Draw& d : r.opaque)
             draw(d);
+        if (!r.shadows.empty())
+        {
+            r.flat.clear();
+            r.batches.clear();
+            for (const Impl::Shadow& sh : r.shadows)
+            {
+                const Vec3 c = sh.centre;
+                const float q = sh.radius;
+                r.Quad({c + Vec3(-q, 0, -q), c + Vec3(-q, 0, q), c + Vec3(q, 0, q), c + Vec3(q, 0, -q)},
+                       Vec2(0, 0), Vec2(1, 1), Color(0.1f, 0.12f, 0.22f, sh.alpha));
+            }
+            r.AddBatch(r.dot, false, true, 0);
+            stats_.drawCalls += r.DrawFlat(viewProj, viewProj);
+            glEnable(GL_CULL_FACE);
+            boundMesh = boundProgram = -1;
+            boundTexture = ~0u;
+        }
         if (!r.translucent.empty())
         {
             glEnable(GL_BLEND);
@@ -878,7 +983,7 @@ void GLRenderer::DrawFrame()
             if (typeid(*item.graphic) == typeid(Image))
             {
                 const auto* image = static_cast<const Image*>(item.graphic);
-                const GLuint t = r.TextureFor(image->sprite, assets, false);
+                const GLuint t = r.TextureFor(image->sprite, assets, false).id;
                 // Pictures are stored top row first: v = 0 is their top edge.
                 r.Quad(item.corners, Vec2(0, 1), Vec2(1, 0), item.color);
                 r.AddBatch(t, false, world, first);
@@ -908,38 +1013,8 @@ void GLRenderer::DrawFrame()
             }
         }
     }
-    if (!r.batches.empty())
-    {
-        r.UploadFlat();
-        glUseProgram(r.flatProgram);
-        glUniform1i(r.fu.texture, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        const Mat4 screen = Ortho(float(w), float(h));
-        int projection = -1; // 0 world, 1 screen
-        for (const Impl::Batch& b : r.batches)
-        {
-            if (int(!b.world) != projection)
-            {
-                projection = int(!b.world);
-                glUniformMatrix4fv(r.fu.projection, 1, GL_FALSE,
-                                   b.world ? &viewProj.m[0][0] : &screen.m[0][0]);
-                if (b.world)
-                    glEnable(GL_DEPTH_TEST);
-                else
-                    glDisable(GL_DEPTH_TEST);
-            }
-            glBindTexture(GL_TEXTURE_2D, b.texture);
-            glUniform1f(r.fu.distanceField, b.distanceField ? 1.0f : 0.0f);
-            glDrawArrays(GL_TRIANGLES, b.first, b.count);
-            stats_.drawCalls++;
-        }
-        stats_.uiQuads = int(r.flat.size() / 6);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
+    stats_.uiQuads = int(r.flat.size() / 6);
+    stats_.drawCalls += r.DrawFlat(viewProj, Ortho(float(w), float(h)));
     glBindVertexArray(0);
 
     if (offscreen_ && r.resolveFbo)

@@ -345,6 +345,7 @@ void Character(MeshData& m)
                    const Vec3 c = NearestOnSegment(p, hip, foot, t);
                    return (p - c) * 0.8f + Vec3(outward(part) * 0.03f, 0.02f, 0);
                });
+    m.blobShadowRadius = 0.28f;
 }
 
 // The cushion's top: a dome on a short wall, radius 0.5.
@@ -442,15 +443,34 @@ void Primitive(std::string_view name, MeshData& m)
     }
     else if (name == "disc")
         b.Revolve({{0, 0, 0, 1}, {0.5f, 0, 0, 1}}, 24, Frame{});
+    else if (name == "coin")
+    {
+        // One face with its rim, from the centre out, then the edge; the other face mirrors it.
+        const float d = 0.7071f;
+        std::vector<ProfilePoint> face{{0, 0.035f, 0, 1},    {0.36f, 0.035f, 0, 1}, {0.36f, 0.035f, -d, d},
+                                       {0.4f, 0.06f, -d, d}, {0.4f, 0.06f, 0, 1},   {0.47f, 0.06f, 0, 1},
+                                       {0.47f, 0.06f, d, d}, {0.5f, 0.035f, d, d},  {0.5f, 0.035f, 1, 0}};
+        std::vector<ProfilePoint> profile = face;
+        for (auto it = face.rbegin(); it != face.rend(); ++it)
+            profile.push_back({it->radius, -it->y, it->nOut, -it->nUp});
+        b.Revolve(profile, 18, FrameAlong(Vec3(0, 0, -1), Vec3(0, 0, 1)));
+        m.blobShadowRadius = 0.35f;
+    }
+    else if (name == "arrow")
+    {
+        const Vec3 up(0, 1, 0);
+        b.Quad(b.Vertex({5, 0, -0.5f}, up, {0, 0}), b.Vertex({-5, 0, -0.5f}, up, {1, 0}),
+               b.Vertex({-5, 0, 0.5f}, up, {1, 1}), b.Vertex({5, 0, 0.5f}, up, {0, 1}));
+    }
     b.Finish();
 }
 } // namespace
 
 const std::vector<std::string_view>& ProceduralMeshNames()
 {
-    static const std::vector<std::string_view> names{"box",       "sphere",       "cylinder", "capsule",
-                                                     "cone",      "torus",        "plane",    "disc",
-                                                     "character", "trampolineBed"};
+    static const std::vector<std::string_view> names{"box",       "sphere",        "cylinder", "capsule",
+                                                     "cone",      "torus",         "plane",    "disc",
+                                                     "character", "trampolineBed", "coin",     "arrow"};
     return names;
 }
 

@@ -15,6 +15,13 @@
 //              0 belly, 1 chest, 2 arms, 3 legs swell those parts at weight 100
 //   trampolineBed  a puffed round cushion of diameter 1 sitting on y = 0, 0.2 high in the
 //              middle; blend shape 0 flattens it (weight 100 is empty)
+//   coin       a disc of diameter 1 standing on its edge, faces towards -Z and +Z, 0.12 thick,
+//              with a raised rim, centred
+//   arrow      a strip 10 long on the XZ plane along x, 1 wide, facing +Y, centred; u runs from
+//              0 at +x to 1 at -x (a texture scrolled by a falling u offset moves towards -x)
+//
+// Characters and coins cast a blob shadow (MeshData::blobShadowRadius): a soft dark disc on what
+// lies below them.
 //
 // A vertex colour's rgb multiplies the material colour where its alpha is 1 and replaces it where
 // its alpha is 0: a character's eyes stay dark whatever the skin.
@@ -52,6 +59,8 @@ struct MeshData
     std::vector<uint32_t> indices;
     std::vector<MeshBlendShape> shapes;
     Vec3 boundsMin, boundsMax;
+    // The radius of the blob shadow in mesh units (scaled by the object's x and z); 0 for none.
+    float blobShadowRadius = 0;
 };
 
 // Every mesh name BuildProceduralMesh knows.

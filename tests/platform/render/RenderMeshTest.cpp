@@ -29,6 +29,8 @@ TEST(RenderMesh, EveryNamedMeshHasValidIndicesOutwardWindingAndTheDocumentedSize
         {"torus", {{-0.5f, -0.1f, -0.5f}, {0.5f, 0.1f, 0.5f}}},
         {"plane", {{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}},
         {"disc", {{-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}}},
+        {"coin", {{-0.5f, -0.5f, -0.06f}, {0.5f, 0.5f, 0.06f}}},
+        {"arrow", {{-5, 0, -0.5f}, {5, 0, 0.5f}}},
     };
     for (std::string_view name : ProceduralMeshNames())
     {
