@@ -218,6 +218,9 @@ struct GpuMesh
     GLsizei indexCount = 0;
     int shapeCount = 0;
     float blobShadow = 0;
+    Vec3 centre; // of the bounds, with every blend shape at full weight
+    float radius = 0;
+    int far = -1; // the index of the far version of the same mesh
 };
 
 GpuMesh Upload(const MeshData& m)
@@ -279,9 +282,23 @@ GpuMesh Upload(const MeshData& m)
                  GL_STATIC_DRAW);
     g.indexCount = GLsizei(m.indices.size());
     g.blobShadow = m.blobShadowRadius;
+    g.centre = (m.boundsMin + m.boundsMax) * 0.5f;
+    g.radius = (m.boundsMax - m.boundsMin).Length() * 0.5f;
     glBindVertexArray(0);
     return g;
 }
+
+// The longest axis of a transform's scale.
+float MaxScale(const Mat4& m)
+{
+    const float x = Vec3(m.m[0][0], m.m[0][1], m.m[0][2]).SqrLength();
+    const float y = Vec3(m.m[1][0], m.m[1][1], m.m[1][2]).SqrLength();
+    const float z = Vec3(m.m[2][0], m.m[2][1], m.m[2][2]).SqrLength();
+    return std::sqrt(std::max(x, std::max(y, z)));
+}
+
+// Below this radius on screen, in pixels, a mesh is drawn in its far version.
+constexpr float FarPixels = 24;
 
 // The inverse transpose of the model's 3x3 part, up to a positive factor (the shader normalises).
 void NormalMatrix(const Mat4& m, float out[9], bool& mirrored)
@@ -313,8 +330,8 @@ Mat4 Ortho(float w, float h)
 
 // The lights: a warm sun from the upper left behind the viewer, a pale sky and a warm bounce.
 const Vec3 SunDirection = (Vec3(-0.45f, 1.0f, -0.6f)).Normalized();
-constexpr Vec3 SunColor{0.62f, 0.58f, 0.5f};
-constexpr Vec3 SkyColor{0.62f, 0.66f, 0.74f};
+constexpr Vec3 SunColor{0.56f, 0.52f, 0.45f};
+constexpr Vec3 SkyColor{0.6f, 0.64f, 0.72f};
 constexpr Vec3 GroundColor{0.42f, 0.38f, 0.36f};
 constexpr Color DefaultBackground{0.55f, 0.78f, 0.95f, 1};
 
@@ -501,10 +518,13 @@ struct GLRenderer::Impl
             return it->second;
         MeshData data;
         int index = -1;
-        if (BuildProceduralMesh(name, data))
+        if (BuildProceduralMesh(name, data, 0))
         {
             meshes.push_back(Upload(data));
             index = int(meshes.size() - 1);
+            BuildProceduralMesh(name, data, 1);
+            meshes.push_back(Upload(data));
+            meshes[size_t(index)].far = index + 1;
         }
         else if (!name.empty())
             WarnOnce("mesh:" + name,
@@ -782,6 +802,9 @@ void GLRenderer::DrawFrame()
         camPos = camera->transform().Position();
         camRight = camera->transform().Right();
         camUp = camera->transform().Up();
+        const Vec3 camForward = camera->transform().Forward();
+        const std::array<Plane, 6> frustum = camera->FrustumPlanes();
+        const float pixelsPerUnitAtOne = float(h) * 0.5f / std::tan(camera->fieldOfView * 0.5f * Deg2Rad);
 
         // The scene's renderers, split by whether they blend.
         r.opaque.clear();
@@ -801,16 +824,29 @@ void GLRenderer::DrawFrame()
                 const auto* renderer = static_cast<const Renderer*>(c.get());
                 if (!renderer->IsActiveAndEnabled() || !renderer->Visible())
                     continue;
-                const int mesh = r.MeshFor(renderer->Mesh());
+                int mesh = r.MeshFor(renderer->Mesh());
                 if (mesh < 0)
                     continue;
+                const Mat4& model = renderer->transform().LocalToWorld();
+                // Off screen: skipped; small on screen: the far version.
+                const GpuMesh& near = r.meshes[size_t(mesh)];
+                const Vec3 centre = model.MultiplyPoint(near.centre);
+                const float radius = near.radius * MaxScale(model);
+                bool visible = true;
+                for (const Plane& plane : frustum)
+                    visible = visible && plane.GetDistanceToPoint(centre) >= -radius;
+                if (!visible)
+                    continue;
+                const float depth = Dot(centre - camPos, camForward);
+                if (depth > radius && radius / depth * pixelsPerUnitAtOne < FarPixels)
+                    mesh = near.far;
                 const Material& mat = renderer->material();
                 Impl::Draw d{};
                 d.mesh = mesh;
                 d.morph = r.meshes[size_t(mesh)].shapeCount > 0 ? 1 : 0;
                 const Impl::Texture texture = r.TextureFor(mat.mainTexture, assets, true);
                 d.texture = texture.id;
-                d.model = renderer->transform().LocalToWorld();
+                d.model = model;
                 d.color = mat.color;
                 if (skinned)
                 {
@@ -830,7 +866,7 @@ void GLRenderer::DrawFrame()
                     r.AddShadow(engine_->Physics(), d.model, radius);
                 if (mat.color.a < 0.999f || texture.translucent)
                 {
-                    d.depth = Dot(d.model.GetTranslation() - camPos, camera->transform().Forward());
+                    d.depth = depth;
                     r.translucent.push_back(d);
                 }
                 else

@@ -42,7 +42,10 @@ Frame FrameAlong(Vec3 a, Vec3 b)
 class Builder
 {
 public:
-    explicit Builder(MeshData& m) : m_(m) {}
+    Builder(MeshData& m, int detail) : m_(m), detail_(detail) {}
+
+    // Fewer segments for the far version of a mesh.
+    int Steps(int n, int least) const { return detail_ > 0 ? std::max(least, n / 2) : n; }
 
     int part = 0;
     Color color = Color::White();
@@ -62,6 +65,7 @@ public:
 
     void Revolve(const std::vector<ProfilePoint>& profile, int segments, const Frame& f)
     {
+        segments = Steps(segments, 6);
         const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
         const int rows = static_cast<int>(profile.size());
         for (int j = 0; j < rows; ++j)
@@ -88,6 +92,8 @@ public:
     // An ellipsoid with the given radii along the frame's right, up and forward axes.
     void Ellipsoid(const Frame& f, Vec3 radii, int rings, int segments)
     {
+        rings = Steps(rings, 4);
+        segments = Steps(segments, 6);
         const uint32_t base = static_cast<uint32_t>(m_.vertices.size());
         for (int j = 0; j <= rings; ++j)
         {
@@ -116,6 +122,7 @@ public:
 
     void Capsule(Vec3 a, Vec3 b, float radius, int rings, int segments)
     {
+        rings = Steps(rings, 2);
         const float half = (b - a).Length() * 0.5f;
         std::vector<ProfilePoint> profile;
         for (int j = 0; j <= rings; ++j) // top cap, tip first
@@ -201,6 +208,7 @@ public:
 
 private:
     MeshData& m_;
+    int detail_;
     std::vector<int> parts_;
 };
 
@@ -258,9 +266,9 @@ Vec3 Mirror(Vec3 v)
     return {-v.x, v.y, v.z};
 }
 
-void Character(MeshData& m)
+void Character(MeshData& m, int detail)
 {
-    Builder b(m);
+    Builder b(m, detail);
     b.part = Torso;
     Frame torso;
     torso.origin = Vec3(0, TorsoY, 0);
@@ -362,10 +370,10 @@ float BedFlat(float r)
     return BedWall + 0.008f * (1 - s * s);
 }
 
-void TrampolineBed(MeshData& m)
+void TrampolineBed(MeshData& m, int detail)
 {
-    Builder b(m);
-    constexpr int rings = 10;
+    Builder b(m, detail);
+    const int rings = b.Steps(10, 4);
     std::vector<ProfilePoint> top;
     for (int j = 0; j <= rings; ++j)
     {
@@ -398,9 +406,9 @@ void TrampolineBed(MeshData& m)
                });
 }
 
-void Primitive(std::string_view name, MeshData& m)
+void Primitive(std::string_view name, MeshData& m, int detail)
 {
-    Builder b(m);
+    Builder b(m, detail);
     if (name == "box")
         b.Box(Vec3(), Vec3::One());
     else if (name == "sphere")
@@ -427,7 +435,7 @@ void Primitive(std::string_view name, MeshData& m)
     else if (name == "torus")
     {
         std::vector<ProfilePoint> ring;
-        constexpr int steps = 12;
+        const int steps = b.Steps(12, 6);
         for (int j = 0; j <= steps; ++j)
         {
             const float t = float(j) / float(steps) * 2 * Pi;
@@ -453,7 +461,7 @@ void Primitive(std::string_view name, MeshData& m)
         std::vector<ProfilePoint> profile = face;
         for (auto it = face.rbegin(); it != face.rend(); ++it)
             profile.push_back({it->radius, -it->y, it->nOut, -it->nUp});
-        b.Revolve(profile, 18, FrameAlong(Vec3(0, 0, -1), Vec3(0, 0, 1)));
+        b.Revolve(profile, 20, FrameAlong(Vec3(0, 0, -1), Vec3(0, 0, 1)));
         m.blobShadowRadius = 0.35f;
     }
     else if (name == "arrow")
@@ -474,18 +482,18 @@ const std::vector<std::string_view>& ProceduralMeshNames()
     return names;
 }
 
-bool BuildProceduralMesh(std::string_view name, MeshData& out)
+bool BuildProceduralMesh(std::string_view name, MeshData& out, int detail)
 {
     out = MeshData{};
     const auto& names = ProceduralMeshNames();
     if (std::find(names.begin(), names.end(), name) == names.end())
         return false;
     if (name == "character")
-        Character(out);
+        Character(out, detail);
     else if (name == "trampolineBed")
-        TrampolineBed(out);
+        TrampolineBed(out, detail);
     else
-        Primitive(name, out);
+        Primitive(name, out, detail);
     Bounds(out);
     return true;
 }

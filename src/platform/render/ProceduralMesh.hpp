@@ -65,6 +65,7 @@ struct MeshData
 
 // Every mesh name BuildProceduralMesh knows.
 const std::vector<std::string_view>& ProceduralMeshNames();
-// False (and `out` left empty) for a name it does not know.
-bool BuildProceduralMesh(std::string_view name, MeshData& out);
+// False (and `out` left empty) for a name it does not know. Detail 1 is the far version: about
+// half the segments round every curve, the same size, parts and blend shapes.
+bool BuildProceduralMesh(std::string_view name, MeshData& out, int detail = 0);
 } // namespace platform

@@ -32,15 +32,15 @@ bool BuildProceduralTexture(std::string_view name, ImageRgba& out)
     out = ImageRgba{};
     if (name == "arrow")
     {
-        // One chevron per texture width, its tip towards +u, a third of the height thick.
+        // One chevron per texture width, its tip towards +u, clear of the edges so that it repeats cleanly.
         constexpr int w = 64, h = 64;
         Fill(out, w, h,
              [](float x, float y)
              {
                  const float v = std::fabs(y - h * 0.5f); // from the centre line
-                 const float along = x - (w * 0.7f - v);  // 0 on the chevron's leading edge
-                 const float d = std::fmax(along, -(along + w * 0.3f));
-                 return Cover(std::fmax(d * 0.7071f, v - h * 0.42f));
+                 const float along = x - (w * 0.8f - v);  // 0 on the chevron's leading edge
+                 const float d = std::fmax(along, -(along + w * 0.25f));
+                 return Cover(std::fmax(d * 0.7071f, v - h * 0.4f));
              });
         return true;
     }

@@ -64,6 +64,26 @@ TEST(RenderMesh, EveryNamedMeshHasValidIndicesOutwardWindingAndTheDocumentedSize
     EXPECT_TRUE(none.vertices.empty());
 }
 
+TEST(RenderMesh, TheFarVersionIsLighterWithTheSameSizeAndShapes)
+{
+    for (std::string_view name : ProceduralMeshNames())
+    {
+        SCOPED_TRACE(std::string(name));
+        MeshData nearMesh, farMesh;
+        ASSERT_TRUE(BuildProceduralMesh(name, nearMesh, 0));
+        ASSERT_TRUE(BuildProceduralMesh(name, farMesh, 1));
+        EXPECT_LE(farMesh.indices.size(), nearMesh.indices.size());
+        EXPECT_EQ(farMesh.shapes.size(), nearMesh.shapes.size());
+        EXPECT_TRUE(NearlyEqual(farMesh.boundsMax - farMesh.boundsMin,
+                                nearMesh.boundsMax - nearMesh.boundsMin, 0.05f));
+        EXPECT_EQ(farMesh.blobShadowRadius, nearMesh.blobShadowRadius);
+    }
+    MeshData nearChar, farChar;
+    BuildProceduralMesh("character", nearChar, 0);
+    BuildProceduralMesh("character", farChar, 1);
+    EXPECT_LT(farChar.indices.size() * 2, nearChar.indices.size());
+}
+
 TEST(RenderMesh, CharacterStandsOnTheOriginAndEachShapeSwellsItsOwnPart)
 {
     MeshData m;

@@ -189,6 +189,61 @@ TEST_F(RenderTest, BlendShapesSwellTheCharacterAndFlattenTheTrampoline)
     EXPECT_LT(covered(), puffed * 2 / 3);
 }
 
+TEST_F(RenderTest, CharactersCastASoftShadowBelowThemThatFadesAsTheyRise)
+{
+    auto& cam = MakeCamera({0, 6, -4}, {0, 0, 0});
+    MakeMesh("Floor", "box", {0, -0.5f, 0}, {20, 1, 20}, Color(0.9f, 0.9f, 0.9f));
+    auto& body = MakeMesh<SkinnedMeshRenderer>("Body", "character", {0, 0, 0}, {1.5f, 1.5f, 1.5f},
+                                               Color(1, 0.2f, 0.2f));
+    // Just behind the feet, where the body does not cover the ground, and far from it.
+    const Vec3 near = cam.WorldToScreenPoint({0, 0, 0.33f});
+    const Vec3 far = cam.WorldToScreenPoint({3, 0, 0});
+    Shoot("shadow-grounded");
+    const int lit = At({far.x, far.y}).g, grounded = At({near.x, near.y}).g;
+    EXPECT_LT(grounded, lit - 30);
+    body.transform().SetPosition({0, 2, 0});
+    Shoot("shadow-raised");
+    const int raised = At({near.x, near.y}).g;
+    EXPECT_GT(raised, grounded + 10);
+    EXPECT_LT(raised, lit - 5);
+    body.transform().SetPosition({0, 5, 0});
+    Shoot("shadow-high");
+    EXPECT_EQ(At({near.x, near.y}).g, lit);
+}
+
+TEST_F(RenderTest, ATextureWithClearPixelsLetsTheSceneShowThrough)
+{
+    MakeCamera({0, 10, 0.01f}, {0, 0, 0}).backgroundColor = Color(0, 0, 1);
+    auto& strip = MakeMesh("Arrow", "arrow", {0, 0, 0}, {0.1f, 1, 4}, Color(1, 1, 0));
+    strip.material().SetMainTexture("arrow");
+    Shoot("arrow");
+    int yellow = 0, blue = 0;
+    for (int y = 0; y < frame.height; y += 2)
+        for (int x = 0; x < frame.width; x += 2)
+        {
+            const uint8_t* p = frame.At(x, y);
+            yellow += p[0] > 200 && p[2] < 60;
+            blue += p[2] > 200 && p[0] < 60;
+        }
+    EXPECT_GT(yellow, 500);
+    EXPECT_GT(blue, 500);
+}
+
+TEST_F(RenderTest, OnlyWhatTheCameraSeesIsDrawnAndFarObjectsStillShow)
+{
+    auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+    cam.backgroundColor = Color(0, 0, 0);
+    MakeMesh("Ahead", "sphere", {0, 0, 0}, {1, 1, 1}, Color(1, 0, 0));
+    MakeMesh("Far", "sphere", {0, 3, 60}, {1, 1, 1}, Color(0, 1, 0));
+    MakeMesh("Behind", "sphere", {0, 0, -10}, {1, 1, 1}, Color(0, 0, 1));
+    MakeMesh("Aside", "sphere", {40, 0, 0}, {1, 1, 1}, Color(0, 0, 1));
+    Shoot("culling");
+    EXPECT_EQ(renderer->Stats().meshes, 2);
+    EXPECT_GT(At({270, 480}).r, 150);
+    const Vec3 far = cam.WorldToScreenPoint({0, 3, 60});
+    EXPECT_GT(At({far.x, far.y}).g, 150);
+}
+
 TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera)
 {
     MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
