@@ -234,13 +234,13 @@ TEST_F(RenderTest, OnlyWhatTheCameraSeesIsDrawnAndFarObjectsStillShow)
     auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
     cam.backgroundColor = Color(0, 0, 0);
     MakeMesh("Ahead", "sphere", {0, 0, 0}, {1, 1, 1}, Color(1, 0, 0));
-    MakeMesh("Far", "sphere", {0, 3, 60}, {1, 1, 1}, Color(0, 1, 0));
+    MakeMesh("Far", "sphere", {0, 12, 60}, {1, 1, 1}, Color(0, 1, 0));
     MakeMesh("Behind", "sphere", {0, 0, -10}, {1, 1, 1}, Color(0, 0, 1));
     MakeMesh("Aside", "sphere", {40, 0, 0}, {1, 1, 1}, Color(0, 0, 1));
     Shoot("culling");
     EXPECT_EQ(renderer->Stats().meshes, 2);
     EXPECT_GT(At({270, 480}).r, 150);
-    const Vec3 far = cam.WorldToScreenPoint({0, 3, 60});
+    const Vec3 far = cam.WorldToScreenPoint({0, 12, 60});
     EXPECT_GT(At({far.x, far.y}).g, 150);
 }
 
