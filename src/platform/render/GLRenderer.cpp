@@ -381,8 +381,15 @@ struct GLRenderer::Impl
     };
     std::unordered_map<std::string, Texture> textures;
     std::unordered_set<std::string> warned;
-    GLuint white = 0, dot = 0, fontTexture = 0;
-    std::shared_ptr<const FontAtlas> font;
+    GLuint white = 0, dot = 0;
+    struct Font
+    {
+        std::shared_ptr<const FontAtlas> atlas; // null: could not be read
+        GLuint texture = 0;
+        bool borrowed = false; // the default font's, standing in for a missing one
+    };
+    // By the Text's font name; "" is the default font.
+    std::unordered_map<std::string, Font> fonts;
 
     // The offscreen targets: multisampled draw buffer resolved into a single-sampled one.
     GLuint drawFbo = 0, resolveFbo = 0, colorRb = 0, depthRb = 0, resolveRb = 0;
@@ -438,8 +445,11 @@ struct GLRenderer::Impl
         for (const auto& [name, t] : textures)
             if (t.id)
                 glDeleteTextures(1, &t.id);
-        const GLuint own[] = {white, dot, fontTexture};
-        glDeleteTextures(3, own);
+        const GLuint own[] = {white, dot};
+        glDeleteTextures(2, own);
+        for (const auto& [name, f] : fonts)
+            if (f.texture && !f.borrowed)
+                glDeleteTextures(1, &f.texture);
         DeleteTargets();
         glDeleteVertexArrays(1, &flatVao);
         glDeleteBuffers(1, &flatVbo);
@@ -531,6 +541,33 @@ struct GLRenderer::Impl
                      "renderer: no mesh is called \"" + name + "\"; its renderers draw nothing");
         meshIndex.emplace(name, index);
         return index;
+    }
+
+    // The default font for "", else a font file under the assets root.
+    const Font& FontFor(const std::string& name, const std::string& assetsDir)
+    {
+        auto it = fonts.find(name);
+        if (it != fonts.end())
+            return it->second;
+        const std::string path =
+            name.empty() ? (settings.fontPath.empty() ? FontAtlas::DefaultFontPath() : settings.fontPath)
+                         : (std::filesystem::path(assetsDir) / name).string();
+        std::string error;
+        Font f;
+        f.atlas = SharedFont(path, error);
+        if (f.atlas)
+            f.texture =
+                MakeTexture(f.atlas->Width(), f.atlas->Height(), GL_RED, f.atlas->Pixels().data(), false);
+        else if (name.empty())
+            Log::Warning("renderer: " + error +
+                         "; texts are not drawn (Debian's fonts-dejavu-core has the font)");
+        else
+        {
+            Log::Warning("renderer: " + error + "; its texts use the default font");
+            f = FontFor("", assetsDir);
+            f.borrowed = true;
+        }
+        return fonts.emplace(name, f).first->second;
     }
 
     // A procedural texture by name, else a picture file under the assets root.
@@ -746,16 +783,8 @@ bool GLRenderer::Init(std::string& error)
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
-    const std::string fontPath =
-        r.settings.fontPath.empty() ? FontAtlas::DefaultFontPath() : r.settings.fontPath;
-    std::string fontError;
-    r.font = SharedFont(fontPath, fontError);
-    if (r.font)
-        r.fontTexture =
-            MakeTexture(r.font->Width(), r.font->Height(), GL_RED, r.font->Pixels().data(), false);
-    else
-        Log::Warning("renderer: " + fontError +
-                     "; texts are not drawn (Debian's fonts-dejavu-core has the font)");
+    // The default font now, so that its cost is paid at start-up and a missing one said at once.
+    r.FontFor("", "");
 
     if (glGetError() != GL_NO_ERROR)
     {
@@ -1024,9 +1053,12 @@ void GLRenderer::DrawFrame()
                 r.Quad(item.corners, Vec2(0, 1), Vec2(1, 0), item.color);
                 r.AddBatch(t, false, world, first);
             }
-            else if (typeid(*item.graphic) == typeid(Text) && r.font)
+            else if (typeid(*item.graphic) == typeid(Text))
             {
                 const auto* text = static_cast<const Text*>(item.graphic);
+                const Impl::Font& font = r.FontFor(text->font, assets);
+                if (!font.atlas)
+                    continue;
                 const auto* rect = text->GetComponent<RectTransform>();
                 if (!rect)
                     continue;
@@ -1034,7 +1066,7 @@ void GLRenderer::DrawFrame()
                 if (size.x <= 0 || size.y <= 0)
                     continue;
                 r.glyphs.clear();
-                r.font->Layout(text->text, text->fontSize, text->alignment, size, r.glyphs);
+                font.atlas->Layout(text->text, text->fontSize, text->alignment, size, r.glyphs);
                 const Vec3 o = item.corners[0];
                 const Vec3 ax = (item.corners[3] - o) / size.x;
                 const Vec3 ay = (item.corners[1] - o) / size.y;
@@ -1045,7 +1077,7 @@ void GLRenderer::DrawFrame()
                             at(q.max.x, q.min.y)},
                            Vec2(q.uvMin.x, q.uvMax.y), Vec2(q.uvMax.x, q.uvMin.y), item.color);
                 }
-                r.AddBatch(r.fontTexture, true, world, first);
+                r.AddBatch(font.texture, true, world, first);
             }
         }
     }

@@ -4,13 +4,18 @@
 // It is an engine system whose render pass (step 9 of the frame) draws, from the main camera:
 //   1. the camera's background colour (a default sky when there is no camera: UI still draws);
 //   2. every enabled, visible MeshRenderer and SkinnedMeshRenderer on an active object, with its
-//      procedural mesh (ProceduralMesh.hpp), its material colour and texture, and up to four
-//      blend-shape weights deforming it; lit per vertex by a sun and a soft sky-and-ground
-//      ambient; opaque ones first, then translucent ones (material alpha below 1) far to near;
-//   3. world-space canvases, depth-tested against the scene;
+//      procedural mesh (ProceduralMesh.hpp), its material colour and texture (ProceduralTexture.hpp
+//      or a picture under the assets root), and up to four blend-shape weights deforming it; lit
+//      per vertex by a sun and a soft sky-and-ground ambient; opaque ones first, then blob shadows
+//      under the meshes that cast them, then translucent ones (material alpha below 1, or a texture
+//      with clear pixels) far to near. Meshes outside the view are skipped, and a mesh less than
+//      about 24 pixels across on screen is drawn in its far version;
+//   3. particles as soft dots facing the camera, and world-space canvases, depth-tested against
+//      the scene;
 //   4. screen-space canvases on top, in the UI facility's draw order: images (a plain rectangle,
-//      or a sprite file under the assets root) and texts (a font atlas), each with its colour and
-//      its canvas groups' alpha.
+//      or a sprite) and texts (a distance-field atlas of the Text's font file under the assets
+//      root, else DejaVu Sans Bold), each with its colour and its canvas groups' alpha.
+// A missing mesh, texture or font is said once in the log; the rest of the frame still draws.
 //
 // The app registers it when it has a window; headless runs never make one, so the engine runs
 // without GL. It needs the backend's GL context current when it is constructed, drawing, and

@@ -244,6 +244,30 @@ TEST_F(RenderTest, OnlyWhatTheCameraSeesIsDrawnAndFarObjectsStillShow)
     EXPECT_GT(At({far.x, far.y}).g, 150);
 }
 
+TEST_F(RenderTest, ATextWhoseFontIsMissingWarnsOnceAndUsesTheDefault)
+{
+    MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
+    GameObject& canvasObject = Make("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& label = Make("Label", &canvasObject.transform());
+    label.AddComponent<RectTransform>().SetSizeDelta({1000, 400});
+    auto& text = label.AddComponent<Text>();
+    text.SetText("MAX");
+    text.fontSize = 300;
+    text.font = "fonts/NoSuchFont.ttf";
+    Shoot("missing-font");
+    Shoot("missing-font");
+    int lit = 0;
+    for (int y = 0; y < frame.height; y += 2)
+        for (int x = 0; x < frame.width; x += 2)
+            lit += frame.At(x, y)[0] > 200;
+    EXPECT_GT(lit, 1000);
+    int warnings = 0;
+    for (const LogEntry& e : log.Entries())
+        warnings += e.level == LogLevel::Warning && e.text.find("NoSuchFont.ttf") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera)
 {
     MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
