@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,7 @@ std::string FindAssets(const char* argv0)
 
 // A long stall (a dragged window, a debugger) is not played back as one huge step.
 constexpr double MaxFrameSeconds = 0.1;
+constexpr double PacedFrameSeconds = 1.0 / 60.0;
 } // namespace
 
 int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostream& err)
@@ -186,7 +188,16 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         if (recorder)
             recorder->AfterFrame(frameDt);
         if (realTime)
+        {
             backend->Present();
+            // Without vsync nothing holds the loop back: keep to about 60 frames a second.
+            if (!backend->HasVSync())
+            {
+                const double wait = last + PacedFrameSeconds - backend->Now();
+                if (wait > 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
         ++frames;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -67,6 +67,9 @@ public:
     virtual bool Fullscreen() const = 0;
 
     virtual void Present() = 0;
+    // Whether Present waits for the display's refresh (false under Xvfb and where vsync is off):
+    // the caller paces its frames itself then.
+    virtual bool HasVSync() const = 0;
     // Seconds from an arbitrary start, never going back.
     virtual double Now() const = 0;
 };

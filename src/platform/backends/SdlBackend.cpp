@@ -265,6 +265,8 @@ public:
             SDL_GL_SwapWindow(window_);
     }
 
+    bool HasVSync() const override { return window_ && SDL_GL_GetSwapInterval() != 0; }
+
     double Now() const override
     {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
