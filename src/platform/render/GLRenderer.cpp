@@ -42,6 +42,8 @@ constexpr const char* EsPreamble = "#version 300 es\nprecision highp float;\n";
 
 constexpr int MaxShapes = 4;
 
+// Meshes with blend shapes take their object's values as uniforms, one draw each; meshes without
+// take them per instance, so that every object of one mesh and texture is one draw.
 constexpr const char* MeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -57,13 +59,23 @@ layout(location = 9) in vec3 aShapeNrm1;
 layout(location = 10) in vec3 aShapeNrm2;
 layout(location = 11) in vec3 aShapeNrm3;
 uniform vec4 uWeights;
-#endif
-
-uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uColor;
 uniform vec4 uTexTransform; // scale xy, offset zw
+#else
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iTexTransform;
+#endif
+
+uniform mat4 uViewProj;
 uniform vec3 uSunDirection; // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
@@ -79,17 +91,25 @@ void main()
            + aShapePos3 * uWeights.w;
     vec3 n = aNormal + aShapeNrm0 * uWeights.x + aShapeNrm1 * uWeights.y + aShapeNrm2 * uWeights.z
            + aShapeNrm3 * uWeights.w;
+    mat4 model = uModel;
+    mat3 normalMatrix = uNormalMatrix;
+    vec4 tint = uColor;
+    vec4 texTransform = uTexTransform;
 #else
     vec3 p = aPosition;
     vec3 n = aNormal;
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normalMatrix = mat3(iNormal0, iNormal1, iNormal2);
+    vec4 tint = iColor;
+    vec4 texTransform = iTexTransform;
 #endif
-    vec3 N = normalize(uNormalMatrix * n);
+    vec3 N = normalize(normalMatrix * n);
     float sun = max(dot(N, uSunDirection), 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, N.y * 0.5 + 0.5);
-    vec3 albedo = mix(aColor.rgb, aColor.rgb * uColor.rgb, aColor.a);
-    vColor = vec4(albedo * (ambient + uSunColor * sun), uColor.a);
-    vUV = aUV * uTexTransform.xy + uTexTransform.zw;
-    gl_Position = uViewProj * (uModel * vec4(p, 1.0));
+    vec3 albedo = mix(aColor.rgb, aColor.rgb * tint.rgb, aColor.a);
+    vColor = vec4(albedo * (ambient + uSunColor * sun), tint.a);
+    vUV = aUV * texTransform.xy + texTransform.zw;
+    gl_Position = uViewProj * (model * vec4(p, 1.0));
 }
 )";
 
@@ -223,7 +243,26 @@ struct GpuMesh
     int far = -1; // the index of the far version of the same mesh
 };
 
-GpuMesh Upload(const MeshData& m)
+// Per instance of a mesh without blend shapes: model matrix, normal matrix, colour, texture
+// transform; inputs 4 to 12 of the static program.
+constexpr int InstanceFloats = 16 + 9 + 4 + 4;
+
+// Points the bound vertex array's instance inputs at `firstInstance` of the instance buffer.
+void PointInstances(GLuint buffer, size_t firstInstance)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = InstanceFloats * sizeof(float);
+    const size_t base = firstInstance * size_t(stride);
+    auto at = [&](size_t floats) { return reinterpret_cast<void*>(base + floats * sizeof(float)); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+}
+
+GpuMesh Upload(const MeshData& m, GLuint instanceBuffer)
 {
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
@@ -275,6 +314,15 @@ GpuMesh Upload(const MeshData& m)
             glVertexAttribPointer(GLuint(8 + s), 3, GL_FLOAT, GL_FALSE, shapeStride,
                                   reinterpret_cast<void*>(base + 3 * sizeof(float)));
         }
+    }
+    else
+    {
+        for (GLuint a = 4; a <= 12; ++a)
+        {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        PointInstances(instanceBuffer, 0);
     }
     glGenBuffers(1, &g.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
@@ -397,6 +445,15 @@ struct GLRenderer::Impl
 
     GLuint flatVao = 0, flatVbo = 0;
     size_t flatCapacity = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
+    std::vector<float> instances;
+    struct MeshBatch
+    {
+        size_t first, count; // in the list of draws
+        size_t instance;     // its first instance, for meshes without blend shapes
+    };
+    std::vector<MeshBatch> meshBatches;
 
     struct Draw
     {
@@ -407,6 +464,8 @@ struct GLRenderer::Impl
         Color color;
         float weights[MaxShapes];
         float texTransform[4];
+        float normal[9];
+        bool mirrored;
         float depth;
     };
     std::vector<Draw> opaque, translucent;
@@ -453,6 +512,7 @@ struct GLRenderer::Impl
         DeleteTargets();
         glDeleteVertexArrays(1, &flatVao);
         glDeleteBuffers(1, &flatVbo);
+        glDeleteBuffers(1, &instanceVbo);
         glDeleteProgram(meshPrograms[0]);
         glDeleteProgram(meshPrograms[1]);
         glDeleteProgram(flatProgram);
@@ -530,10 +590,10 @@ struct GLRenderer::Impl
         int index = -1;
         if (BuildProceduralMesh(name, data, 0))
         {
-            meshes.push_back(Upload(data));
+            meshes.push_back(Upload(data, instanceVbo));
             index = int(meshes.size() - 1);
             BuildProceduralMesh(name, data, 1);
-            meshes.push_back(Upload(data));
+            meshes.push_back(Upload(data, instanceVbo));
             meshes[size_t(index)].far = index + 1;
         }
         else if (!name.empty())
@@ -649,18 +709,101 @@ struct GLRenderer::Impl
         batches.push_back({texture, distanceField, world, first, count});
     }
 
+    // Fresh storage at each upload: the buffer is filled twice a frame (shadows, then particles
+    // and UI), and writing into storage that queued draws still read makes a driver wait for
+    // them, the software one by rasterising everything drawn so far.
     void UploadFlat()
     {
         glBindVertexArray(flatVao);
         glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
         const size_t bytes = flat.size() * sizeof(FlatVertex);
-        if (bytes > flatCapacity)
-        {
-            flatCapacity = std::max(bytes, flatCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatCapacity), nullptr, GL_STREAM_DRAW);
-        }
+        flatCapacity = std::max(bytes, flatCapacity);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(flatCapacity), nullptr, GL_STREAM_DRAW);
         if (bytes)
             glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), flat.data());
+    }
+
+    // Draws a sorted list: runs of one mesh without blend shapes, one texture and one handedness
+    // become one instanced draw; meshes with blend shapes draw one by one.
+    void DrawMeshes(const std::vector<Draw>& list, RenderStats& stats)
+    {
+        meshBatches.clear();
+        instances.clear();
+        for (size_t i = 0; i < list.size();)
+        {
+            const Draw& d = list[i];
+            size_t j = i + 1;
+            if (!d.morph)
+                while (j < list.size() && !list[j].morph && list[j].mesh == d.mesh &&
+                       list[j].texture == d.texture && list[j].mirrored == d.mirrored)
+                    ++j;
+            meshBatches.push_back({i, j - i, instances.size() / InstanceFloats});
+            if (!d.morph)
+                for (size_t k = i; k < j; ++k)
+                {
+                    const Draw& e = list[k];
+                    instances.insert(instances.end(), &e.model.m[0][0], &e.model.m[0][0] + 16);
+                    instances.insert(instances.end(), e.normal, e.normal + 9);
+                    instances.insert(instances.end(), {e.color.r, e.color.g, e.color.b, e.color.a});
+                    instances.insert(instances.end(), e.texTransform, e.texTransform + 4);
+                }
+            i = j;
+        }
+        if (!instances.empty())
+        {
+            // Fresh storage each time, as with the flat buffer.
+            const size_t bytes = instances.size() * sizeof(float);
+            instanceCapacity = std::max(instanceCapacity, bytes);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity), nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), instances.data());
+        }
+
+        int boundProgram = -1;
+        GLuint boundTexture = ~0u;
+        bool boundMirrored = false;
+        glFrontFace(GL_CW);
+        for (const MeshBatch& b : meshBatches)
+        {
+            const Draw& d = list[b.first];
+            const GpuMesh& g = meshes[size_t(d.mesh)];
+            if (d.morph != boundProgram)
+            {
+                glUseProgram(meshPrograms[d.morph]);
+                boundProgram = d.morph;
+            }
+            glBindVertexArray(g.vao);
+            if (d.texture != boundTexture)
+            {
+                glBindTexture(GL_TEXTURE_2D, d.texture);
+                boundTexture = d.texture;
+            }
+            if (d.mirrored != boundMirrored)
+            {
+                glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+                boundMirrored = d.mirrored;
+            }
+            if (d.morph)
+            {
+                const MeshUniforms& u = mu[1];
+                glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model.m[0][0]);
+                glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, d.normal);
+                glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+                glUniform4fv(u.weights, 1, d.weights);
+                glUniform4fv(u.texTransform, 1, d.texTransform);
+                glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+            else
+            {
+                PointInstances(instanceVbo, b.instance);
+                glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                        GLsizei(b.count));
+            }
+            stats.drawCalls++;
+            stats.meshes += int(b.count);
+            stats.triangles += long(g.indexCount / 3) * long(b.count);
+        }
+        glFrontFace(GL_CW);
     }
 
     // A blob shadow on whatever lies below: the nearest collider under the object (its own,
@@ -770,6 +913,7 @@ bool GLRenderer::Init(std::string& error)
     r.white = MakeTexture(1, 1, GL_RGBA, whitePixel, true);
     r.MakeDot();
 
+    glGenBuffers(1, &r.instanceVbo);
     glGenVertexArrays(1, &r.flatVao);
     glBindVertexArray(r.flatVao);
     glGenBuffers(1, &r.flatVbo);
@@ -876,6 +1020,7 @@ void GLRenderer::DrawFrame()
                 const Impl::Texture texture = r.TextureFor(mat.mainTexture, assets, true);
                 d.texture = texture.id;
                 d.model = model;
+                NormalMatrix(model, d.normal, d.mirrored);
                 d.color = mat.color;
                 if (skinned)
                 {
@@ -907,7 +1052,9 @@ void GLRenderer::DrawFrame()
                   {
                       if (a.morph != b.morph)
                           return a.morph < b.morph;
-                      return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture;
+                      if (a.mesh != b.mesh)
+                          return a.mesh < b.mesh;
+                      return a.texture != b.texture ? a.texture < b.texture : a.mirrored < b.mirrored;
                   });
         std::sort(r.translucent.begin(), r.translucent.end(),
                   [](const Impl::Draw& a, const Impl::Draw& b) { return a.depth > b.depth; });
@@ -929,54 +1076,8 @@ void GLRenderer::DrawFrame()
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
 
-        int boundMesh = -1, boundProgram = -1;
-        GLuint boundTexture = ~0u;
-        bool boundMirrored = false;
-        // The view matrix turns the world's left-handed axes into GL's right-handed eye space, a
-        // reflection: faces wound counter-clockwise from outside reach the screen clockwise.
-        glFrontFace(GL_CW);
-        auto draw = [&](const Impl::Draw& d)
-        {
-            const GpuMesh& g = r.meshes[size_t(d.mesh)];
-            const int morph = d.morph;
-            if (morph != boundProgram)
-            {
-                glUseProgram(r.meshPrograms[morph]);
-                boundProgram = morph;
-            }
-            const Impl::MeshUniforms& u = r.mu[morph];
-            if (d.mesh != boundMesh)
-            {
-                glBindVertexArray(g.vao);
-                boundMesh = d.mesh;
-            }
-            if (d.texture != boundTexture)
-            {
-                glBindTexture(GL_TEXTURE_2D, d.texture);
-                boundTexture = d.texture;
-            }
-            float normal[9];
-            bool mirrored;
-            NormalMatrix(d.model, normal, mirrored);
-            if (mirrored != boundMirrored)
-            {
-                glFrontFace(mirrored ? GL_CCW : GL_CW);
-                boundMirrored = mirrored;
-            }
-            glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model.m[0][0]);
-            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normal);
-            glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
-            if (morph)
-                glUniform4fv(u.weights, 1, d.weights);
-            glUniform4fv(u.texTransform, 1, d.texTransform);
-            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-            stats_.drawCalls++;
-            stats_.meshes++;
-            stats_.triangles += g.indexCount / 3;
-        };
         glDisable(GL_BLEND);
-        for (const Impl::Draw& d : r.opaque)
-            draw(d);
+        r.DrawMeshes(r.opaque, stats_);
         if (!r.shadows.empty())
         {
             r.flat.clear();
@@ -991,16 +1092,13 @@ void GLRenderer::DrawFrame()
             r.AddBatch(r.dot, false, true, 0);
             stats_.drawCalls += r.DrawFlat(viewProj, viewProj);
             glEnable(GL_CULL_FACE);
-            boundMesh = boundProgram = -1;
-            boundTexture = ~0u;
         }
         if (!r.translucent.empty())
         {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const Impl::Draw& d : r.translucent)
-                draw(d);
+            r.DrawMeshes(r.translucent, stats_);
             glDepthMask(GL_TRUE);
         }
         glFrontFace(GL_CW);

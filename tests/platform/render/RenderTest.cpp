@@ -229,6 +229,43 @@ TEST_F(RenderTest, ATextureWithClearPixelsLetsTheSceneShowThrough)
     EXPECT_GT(blue, 500);
 }
 
+TEST_F(RenderTest, ObjectsSharingAMeshKeepTheirOwnPlaceColourAndMirroring)
+{
+    auto& cam = MakeCamera({0, 0, -8}, {0, 0, 0});
+    cam.backgroundColor = Color(0, 0, 0);
+    struct Case
+    {
+        float x;
+        Vec3 scale;
+        Color color;
+    };
+    const Case cases[] = {
+        {-2.5f, {1, 1, 1}, {1, 0, 0}},
+        {0, {-1, 1, 1}, {0, 1, 0}}, // mirrored: its faces still point out
+        {2.5f, {1, 1.5f, 1}, {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+        MakeMesh("Box", "box", {c.x, 0, 0}, c.scale, c.color);
+    Shoot("instances");
+    EXPECT_EQ(renderer->Stats().meshes, 3);
+    for (const Case& c : cases)
+    {
+        const Vec3 p = cam.WorldToScreenPoint({c.x, 0, 0});
+        const Rgb px = At({p.x, p.y});
+        // Lit by the sun: the front face, not the inside of the back one.
+        EXPECT_GT(c.color.r > 0 ? px.r : c.color.g > 0 ? px.g : px.b, 180) << "box at " << c.x;
+        EXPECT_LT(c.color.r > 0   ? px.g + px.b
+                  : c.color.g > 0 ? px.r + px.b
+                                  : px.r + px.g,
+                  40)
+            << "box at " << c.x;
+    }
+    // The tall one reaches above the others.
+    const Vec3 top = cam.WorldToScreenPoint({2.5f, 0.7f, -0.5f});
+    EXPECT_GT(At({top.x, top.y}).b, 100);
+    EXPECT_EQ(At({cam.WorldToScreenPoint({-2.5f, 0.7f, -0.5f}).x, top.y}).r, 0);
+}
+
 TEST_F(RenderTest, OnlyWhatTheCameraSeesIsDrawnAndFarObjectsStillShow)
 {
     auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
