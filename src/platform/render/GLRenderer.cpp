@@ -477,6 +477,9 @@ struct GLRenderer::Impl
     };
     std::vector<Shadow> shadows;
     std::vector<UIDrawItem> uiItems;
+    std::vector<const Renderer*> renderers;
+    std::vector<const ParticleSystem*> particles;
+    std::vector<const Joystick*> joysticks;
     std::vector<TextQuad> glyphs;
     struct FlatVertex
     {
@@ -967,6 +970,27 @@ void GLRenderer::DrawFrame()
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    // One walk over the scene for everything drawn from components; pointers are kept for this
+    // frame only.
+    r.renderers.clear();
+    r.particles.clear();
+    r.joysticks.clear();
+    for (const auto& object : engine_->GetScene().Objects())
+    {
+        if (!object->ActiveInHierarchy())
+            continue;
+        for (const auto& c : object->Components())
+        {
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(MeshRenderer) || type == typeid(SkinnedMeshRenderer))
+                r.renderers.push_back(static_cast<const Renderer*>(c.get()));
+            else if (type == typeid(ParticleSystem))
+                r.particles.push_back(static_cast<const ParticleSystem*>(c.get()));
+            else if (type == typeid(Joystick))
+                r.joysticks.push_back(static_cast<const Joystick*>(c.get()));
+        }
+    }
+
     Mat4 viewProj;
     Vec3 camPos, camRight, camUp;
     if (camera)
@@ -984,17 +1008,10 @@ void GLRenderer::DrawFrame()
         r.translucent.clear();
         r.shadows.clear();
         const std::string& assets = engine_->Options().assetsDir;
-        for (const auto& object : engine_->GetScene().Objects())
         {
-            if (!object->ActiveInHierarchy())
-                continue;
-            for (const auto& c : object->Components())
+            for (const Renderer* renderer : r.renderers)
             {
-                const std::type_info& type = typeid(*c);
-                const bool skinned = type == typeid(SkinnedMeshRenderer);
-                if (!skinned && type != typeid(MeshRenderer))
-                    continue;
-                const auto* renderer = static_cast<const Renderer*>(c.get());
+                const bool skinned = typeid(*renderer) == typeid(SkinnedMeshRenderer);
                 if (!renderer->IsActiveAndEnabled() || !renderer->Visible())
                     continue;
                 int mesh = r.MeshFor(renderer->Mesh());
@@ -1110,24 +1127,19 @@ void GLRenderer::DrawFrame()
     r.batches.clear();
     if (camera)
     {
-        for (const auto& object : engine_->GetScene().Objects())
+        for (const ParticleSystem* system : r.particles)
         {
-            if (!object->ActiveInHierarchy())
+            if (!system->IsActiveAndEnabled())
                 continue;
-            for (const auto& c : object->Components())
+            const GLint first = GLint(r.flat.size());
+            for (const Particle& p : system->Particles())
             {
-                if (typeid(*c) != typeid(ParticleSystem) || !c->IsActiveAndEnabled())
-                    continue;
-                const GLint first = GLint(r.flat.size());
-                for (const Particle& p : static_cast<const ParticleSystem*>(c.get())->Particles())
-                {
-                    const Vec3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
-                    r.Quad({p.position - rx - uy, p.position - rx + uy, p.position + rx + uy,
-                            p.position + rx - uy},
-                           Vec2(0, 0), Vec2(1, 1), p.color);
-                }
-                r.AddBatch(r.dot, false, true, first);
+                const Vec3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
+                r.Quad(
+                    {p.position - rx - uy, p.position - rx + uy, p.position + rx + uy, p.position + rx - uy},
+                    Vec2(0, 0), Vec2(1, 1), p.color);
             }
+            r.AddBatch(r.dot, false, true, first);
         }
     }
     engine_->UI().BuildDrawList(r.uiItems);
@@ -1178,6 +1190,29 @@ void GLRenderer::DrawFrame()
                 r.AddBatch(font.texture, true, world, first);
             }
         }
+    }
+    // A joystick without a base image of its own gets a ring and a knob while it is held.
+    for (const Joystick* stick : r.joysticks)
+    {
+        if (!stick->IsActiveAndEnabled() || !stick->Visible() || stick->background)
+            continue;
+        float scale = 1;
+        for (const Transform* t = &stick->transform(); t; t = t->Parent())
+            if (const Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->IsRootScreenSpace())
+                scale = c->ScaleFactor();
+        const GLuint circle = r.TextureFor("circle", assets, false).id;
+        auto disc = [&](Vec2 centre, float radius, Color color)
+        {
+            const GLint first = GLint(r.flat.size());
+            const Vec3 c(centre.x, centre.y, 0);
+            r.Quad({c + Vec3(-radius, -radius, 0), c + Vec3(-radius, radius, 0), c + Vec3(radius, radius, 0),
+                    c + Vec3(radius, -radius, 0)},
+                   Vec2(0, 1), Vec2(1, 0), color);
+            r.AddBatch(circle, false, false, first);
+        };
+        const float range = stick->handleRange * scale;
+        disc(stick->BasePosition(), range * 1.25f, Color(1, 1, 1, 0.3f));
+        disc(stick->BasePosition() + stick->HandleOffset() * scale, range * 0.55f, Color(1, 1, 1, 0.85f));
     }
     stats_.uiQuads = int(r.flat.size() / 6);
     stats_.drawCalls += r.DrawFlat(viewProj, Ortho(float(w), float(h)));

@@ -14,7 +14,8 @@
 //      the scene;
 //   4. screen-space canvases on top, in the UI facility's draw order: images (a plain rectangle,
 //      or a sprite) and texts (a distance-field atlas of the Text's font file under the assets
-//      root, else DejaVu Sans Bold), each with its colour and its canvas groups' alpha.
+//      root, else DejaVu Sans Bold), each with its colour and its canvas groups' alpha; then a
+//      ring and a knob for every held joystick that has no base image of its own.
 // A missing mesh, texture or font is said once in the log; the rest of the frame still draws.
 //
 // The app registers it when it has a window; headless runs never make one, so the engine runs

@@ -305,6 +305,30 @@ TEST_F(RenderTest, ATextWhoseFontIsMissingWarnsOnceAndUsesTheDefault)
     EXPECT_EQ(warnings, 1);
 }
 
+TEST_F(RenderTest, AJoystickWithoutImagesShowsARingAndKnobWhileHeld)
+{
+    MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
+    GameObject& canvasObject = Make("Canvas");
+    canvasObject.AddComponent<Canvas>(); // 1080 x 1920 units on 540 x 960 pixels
+    auto& stick = Make("Joystick", &canvasObject.transform()).AddComponent<Joystick>();
+    stick.handleRange = 100; // 50 pixels
+
+    auto grey = [&](Vec2 p) { return At(p).r; };
+    const Vec2 base(200, 300);
+    Shoot("joystick-idle");
+    EXPECT_EQ(grey(base), 0);
+    engine.Input().Push(InputEvent::PointerDown(base));
+    engine.Input().Push(InputEvent::PointerMove(base + Vec2(200, 0)));
+    Shoot("joystick-held");
+    const Vec2 knob = base + Vec2(50, 0);
+    EXPECT_GT(grey(knob), 200);                    // the knob, at the end of the handle's range
+    EXPECT_NEAR(grey(base - Vec2(40, 0)), 77, 15); // the ring round the press point
+    EXPECT_EQ(grey(base + Vec2(0, 100)), 0);
+    engine.Input().Push(InputEvent::PointerUp(base + Vec2(200, 0)));
+    Shoot("joystick-released");
+    EXPECT_EQ(grey(knob), 0);
+}
+
 TEST_F(RenderTest, ParticlesDrawAsDotsFacingTheCamera)
 {
     MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
