@@ -305,6 +305,34 @@ TEST_F(RenderTest, ATextWhoseFontIsMissingWarnsOnceAndUsesTheDefault)
     EXPECT_EQ(warnings, 1);
 }
 
+TEST_F(RenderTest, AWorldSpaceCanvasSitsInTheSceneBehindWhatIsInFrontOfIt)
+{
+    auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+    cam.backgroundColor = Color(0, 0, 0);
+    GameObject& canvasObject = Make("Price");
+    auto& canvas = canvasObject.AddComponent<Canvas>();
+    canvas.renderMode = CanvasRenderMode::WorldSpace;
+    // Enabled as a screen-space canvas first, it scaled and moved its transform to the screen.
+    canvasObject.transform().SetLocalScale({1, 1, 1});
+    canvasObject.transform().SetPosition({0, 0, 0});
+    canvasObject.AddComponent<RectTransform>().SetSizeDelta({2, 1});
+    GameObject& panel = Make("Panel", &canvasObject.transform());
+    auto& rect = panel.AddComponent<RectTransform>();
+    rect.SetAnchors({0, 0}, {1, 1});
+    rect.SetSizeDelta({0, 0});
+    panel.AddComponent<Image>().color = Color(1, 0, 0);
+    // A pillar in front of the left half.
+    MakeMesh("Pillar", "box", {-0.5f, 0, -1}, {0.5f, 3, 0.5f}, Color(0, 0, 1));
+    Shoot("world-canvas");
+    const Vec3 right = cam.WorldToScreenPoint({0.7f, 0, 0});
+    const Vec3 left = cam.WorldToScreenPoint({-0.5f, 0, -1});
+    const Vec3 above = cam.WorldToScreenPoint({0.7f, 0.8f, 0});
+    EXPECT_GT(At({right.x, right.y}).r, 200);
+    EXPECT_EQ(At({left.x, left.y}).r, 0);
+    EXPECT_GT(At({left.x, left.y}).b, 100);
+    EXPECT_EQ(At({above.x, above.y}).r, 0);
+}
+
 TEST_F(RenderTest, AJoystickWithoutImagesShowsARingAndKnobWhileHeld)
 {
     MakeCamera({0, 0, -5}, {0, 0, 0}).backgroundColor = Color(0, 0, 0);
