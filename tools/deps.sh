@@ -5,6 +5,9 @@ TP_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
+    # Mesa's software GL and its EGL, so that screenshots and render tests run with no display
+    libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
 )
 
 tp_install_deps() {

@@ -9,8 +9,4 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTP_BUILD_TESTS=OFF -DTP_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(tp_jobs)" --target trampoline-park
 
-if [ $# -eq 0 ]; then
-    # Until the window lands the game plays headless: a minute of simulated play with its report.
-    set -- --headless --seconds 60 --report json
-fi
 exec "$build/trampoline-park" "$@"

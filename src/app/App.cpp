@@ -5,10 +5,13 @@
 #include "common/Random.hpp"
 #include "flow/PlayerPrefsController.hpp"
 #include "park/TrampolineController.hpp"
+#include "platform/backends/Backend.hpp"
 #include "platform/input/InputScript.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
+#include "platform/render/GLRenderer.hpp"
 #include "platform/store/PreferencesStore.hpp"
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +52,10 @@ std::string FindAssets(const char* argv0)
     return "assets";
 #endif
 }
+
+// A long stall (a dragged window, a debugger) is not played back as one huge step.
+constexpr double MaxFrameSeconds = 0.1;
+constexpr double PacedFrameSeconds = 1.0 / 60.0;
 } // namespace
 
 int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostream& err)
@@ -57,10 +65,35 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         out << UsageText();
         return 0;
     }
+    // The window comes first: without a display there is nothing to play on, and saying so
+    // should not wait for the scene to load.
+    std::unique_ptr<platform::Backend> backend;
+    const bool screenshot = !o.screenshot.empty();
     if (!o.headless)
     {
-        err << "trampoline-park: the game window is not built yet; run with --headless\n";
-        return 1;
+        backend = platform::MakeSdlBackend();
+        std::string error;
+        if (!backend->Init(error))
+        {
+            err << "trampoline-park: " << error << "\n";
+            return 1;
+        }
+        if (!backend->HasDisplay() && !screenshot)
+        {
+            err << "trampoline-park: no display found (SDL picked its \"" << backend->DriverName()
+                << "\" video driver); run with --headless to play without a window, or --screenshot FILE "
+                   "--at "
+                   "SECONDS to draw a frame\n";
+            return 3;
+        }
+        platform::WindowSettings window;
+        window.visible = !screenshot;
+        window.samples = screenshot ? 0 : 4; // a screenshot draws into its own multisampled target
+        if (!backend->OpenWindow(window, error))
+        {
+            err << "trampoline-park: " << error << "\n";
+            return 1;
+        }
     }
 
     platform::EngineOptions eo;
@@ -100,6 +133,24 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         return 2;
     }
 
+    std::unique_ptr<platform::GLRenderer> renderer;
+    if (backend)
+    {
+        platform::RenderSettings rs;
+        rs.gles = backend->IsGLES();
+        renderer = std::make_unique<platform::GLRenderer>(engine, rs);
+        std::string error;
+        if (!renderer->Init(error))
+        {
+            err << "trampoline-park: the renderer could not start: " << error << "\n";
+            return 1;
+        }
+        renderer->SetOffscreen(screenshot);
+        // A screenshot only draws the frame it keeps.
+        renderer->SetDrawing(!screenshot);
+        engine.AddSystem(renderer.get());
+    }
+
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -109,23 +160,66 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         limit = *o.frames;
     else if (o.seconds)
         limit = static_cast<long>(std::ceil(*o.seconds * o.fps - 1e-9));
-    else if (player && player->FramesLeft() > 0)
+    else if (player && player->FramesLeft() > 0 && !screenshot)
         limit = static_cast<long>(player->FramesLeft());
+    // A window plays in real time; headless runs and screenshots at the fixed frame time.
+    const bool realTime = backend && !screenshot;
 
     WinCounter wins;
     wins.AfterFrame(engine);
     auto start = std::chrono::steady_clock::now();
     long frames = 0;
-    while (!gStop && (limit < 0 || frames < limit))
+    double last = backend ? backend->Now() : 0;
+    bool shot = false;
+    while (!gStop && (limit < 0 || frames < limit) && !shot)
     {
-        const float frameDt = player ? player->BeforeFrame(engine, dt) : dt;
+        float frameDt = dt;
+        if (realTime)
+        {
+            backend->PollEvents(engine.Input());
+            if (backend->QuitRequested())
+                break;
+            const double now = backend->Now();
+            frameDt = static_cast<float>(std::min(now - last, MaxFrameSeconds));
+            last = now;
+        }
+        if (player)
+            frameDt = player->BeforeFrame(engine, frameDt);
+        if (screenshot && engine.Time().time + frameDt >= o.screenshotAt - 1e-9)
+        {
+            renderer->SetDrawing(true);
+            shot = true;
+        }
         engine.Frame(frameDt);
         if (recorder)
             recorder->AfterFrame(frameDt);
         wins.AfterFrame(engine);
+        if (realTime)
+        {
+            backend->Present();
+            // Without vsync nothing holds the loop back: keep to about 60 frames a second.
+            if (!backend->HasVSync())
+            {
+                const double wait = last + PacedFrameSeconds - backend->Now();
+                if (wait > 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
         ++frames;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (screenshot)
+    {
+        platform::ImageRgba image;
+        std::string error;
+        if (!renderer->ReadPixels(image) || !platform::WritePng(o.screenshot, image, error))
+        {
+            err << "trampoline-park: the screenshot failed" << (error.empty() ? "" : ": " + error) << "\n";
+            return 1;
+        }
+    }
+    renderer.reset();
 
     std::string scene = engine.ActiveSceneName();
     int buildIndex = engine.ActiveSceneIndex();

@@ -64,9 +64,15 @@ const char* UsageText()
            "  --input-script FILE replay the input events of FILE (its seed and frame times too, unless\n"
            "                      --seed or --frames / --seconds say otherwise)\n"
            "  --record FILE       write the run's input, seed and frame times to FILE as an input script\n"
+           "  --screenshot FILE   play at the fixed frame time up to --at, draw that frame into FILE (PNG),\n"
+           "                      then exit; needs no display\n"
+           "  --at SECONDS        the game time of the screenshot (default 0: the first frame)\n"
            "  --help              show this text\n"
            "\n"
-           "Exit codes: 0 ok, 1 runtime failure, 2 bad command line or bad data files.\n";
+           "Without --headless or --screenshot the game opens a window (540 x 960; F11 toggles fullscreen).\n"
+           "\n"
+           "Exit codes: 0 ok, 1 runtime failure, 2 bad command line or bad data files, 3 no display to\n"
+           "show the window on.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args)
@@ -146,6 +152,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             if (!value(o.recordPath) || o.recordPath.empty())
                 return fail("--record needs a file");
         }
+        else if (a == "--screenshot")
+        {
+            if (!value(o.screenshot) || o.screenshot.empty())
+                return fail("--screenshot needs a file");
+        }
+        else if (a == "--at")
+        {
+            if (!value(v) || !ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0)
+                return fail("--at needs a number of seconds, 0 or more");
+            o.screenshotAtGiven = true;
+        }
         else if (a == "--report")
         {
             if (!value(v) || v != "json")
@@ -157,5 +174,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     }
     if (o.frames && o.seconds)
         return fail("give --frames or --seconds, not both");
+    if (o.screenshotAtGiven && o.screenshot.empty())
+        return fail("--at is the moment of a --screenshot; give --screenshot FILE too");
+    if (!o.screenshot.empty() && o.headless)
+        return fail("a --screenshot is drawn, so it cannot be --headless");
+    if (!o.screenshot.empty() && (o.frames || o.seconds))
+        return fail("--screenshot runs up to --at; leave out --frames and --seconds");
     return r;
 }

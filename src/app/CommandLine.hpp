@@ -21,6 +21,9 @@ struct AppOptions
     bool reportJson = false;
     std::string inputScript; // replay this input script
     std::string recordPath;  // write the run's input as a script here
+    std::string screenshot;  // render the frame at `screenshotAt` seconds of game time here, then exit
+    double screenshotAt = 0;
+    bool screenshotAtGiven = false;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -115,10 +116,54 @@ TEST_F(AppTest, ExitCodesAndMessages)
         {"--bogus", 2},
         {"--frames 1 --seconds 1 --headless", 2},
         {"--headless --frames 1 --scene NoSuchScene --data-dir " + dir.string(), 2},
-        {"--frames 1 --data-dir " + dir.string(), 1}, // no window yet
+        {"--at 2 --headless", 2},
+        {"--screenshot shot.png --headless", 2},
+        {"--screenshot shot.png --at -1", 2},
+        {"--screenshot shot.png --frames 3", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Exec(c.args).code, c.code) << c.args;
+}
+
+TEST_F(AppTest, WithoutADisplayTheWindowedGameSaysSoAndExitsWith3)
+{
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TP_EXECUTABLE) +
+                            " --frames 1 --data-dir " + dir.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string all;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        all.append(buf.data(), n);
+    const int status = pclose(p);
+    ASSERT_EQ(WEXITSTATUS(status), 3) << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+    EXPECT_NE(all.find("no display"), std::string::npos) << all;
+    EXPECT_NE(all.find("--headless"), std::string::npos) << all;
+}
+
+TEST_F(AppTest, AScreenshotNeedsNoDisplayAndWritesThePicture)
+{
+    const fs::path png = dir / "shot.png";
+    ProcessResult r =
+        Exec("--screenshot " + png.string() + " --at 0.5 --report json --data-dir " + dir.string());
+    if (r.code == 1)
+        GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(r.code, 0);
+    // 540 x 960 and the run stopped at the frame that reached 0.5 s.
+    std::ifstream in(png, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), 24);
+    ASSERT_EQ(head.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at)
+    {
+        return (uint32_t(uint8_t(head[at])) << 24) | (uint32_t(uint8_t(head[at + 1])) << 16) |
+               (uint32_t(uint8_t(head[at + 2])) << 8) | uint32_t(uint8_t(head[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 540u);
+    EXPECT_EQ(be32(20), 960u);
+    EXPECT_NE(r.lastLine.find("\"frames\":30"), std::string::npos) << r.lastLine;
 }
 
 TEST_F(AppTest, ABadDataFileStopsTheStartWithItsMessage)
