@@ -1,6 +1,7 @@
 #include "platform/loop/RuntimeTypes.hpp"
 
 #include "platform/assets/Registry.hpp"
+#include "platform/navigation/Navigation.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
@@ -9,6 +10,7 @@ namespace platform
 void RegisterRuntimeTypes(Registry& registry)
 {
     RegisterPhysicsTypes(registry);
+    RegisterNavigationTypes(registry);
     registry.AddComponent<CanvasGroup>("CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Range(0, 1)
