@@ -39,9 +39,10 @@ class NavigationSystem;
 
 // How carefully an agent steers around the others and the walls (Detour's adaptive velocity
 // sampling; Detour's own default takes 75 samples). Per agent and update, with 500 agents
-// criss-crossing a 60 × 60 m park (bench/NavigationBench.cpp): None 2.7 µs, Low 3.9 µs,
-// Medium 4.6 µs, High 5.6 µs. Low is the default: it keeps 500 agents within a 2 ms update;
-// give Medium or High to the few agents whose steering shows.
+// criss-crossing a 60 × 60 m park (bench/NavigationBench.cpp, on a shared machine): None
+// 2.5 µs, Low 3.8–4.2 µs, Medium 4.4–4.7 µs, High 5.3–5.9 µs. Low is the default: it keeps those
+// 500 agents at about 2 ms an update. Give Medium or High to the few agents whose steering
+// shows, None to crowds that may jostle.
 enum class AvoidanceQuality : uint8_t
 {
     None,   // no sampling: agents only push each other apart when they overlap

@@ -87,9 +87,10 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(a.speed, 0.0f);
     // Neighbours and walls within this range take part in avoidance. Detour's demo uses 12
-    // radii; 8 is cheaper (fewer neighbours to sort out) and still gives a walking agent half a
-    // second to react.
-    p.collisionQueryRange = p.radius * 8;
+    // radii; 6 (2.4 m for a visitor) costs a sixth less with 500 agents, as fewer neighbours
+    // are found and scored, and still gives an agent most of a second to steer round one
+    // standing in its way.
+    p.collisionQueryRange = p.radius * 6;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
     // Without DT_CROWD_OPTIMIZE_VIS: its ray cast every update cost a tenth of the crowd's time
