@@ -3,7 +3,7 @@
 
 TP_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    nlohmann-json3-dev
+    nlohmann-json3-dev librecast-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
     # Mesa's software GL and its EGL, so that screenshots and render tests run with no display

@@ -3,6 +3,7 @@
 #include "platform/animation/Animation.hpp"
 #include "platform/assets/Registry.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/navigation/Navigation.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Renderer.hpp"
@@ -18,5 +19,6 @@ void RegisterRuntimeTypes(Registry& registry)
     RegisterInputTypes(registry);
     RegisterUITypes(registry);
     RegisterCameraTypes(registry);
+    RegisterNavigationTypes(registry);
 }
 } // namespace platform

@@ -1,16 +1,98 @@
-// (placeholder for the facility: the walkable mesh and the crowd of agents)
+// The walkable mesh of the running scene and the crowd that walks the agents over it.
+//
+// Lifecycle: SceneReady builds the mesh from the new scene's colliders (walkable ones are floor,
+// obstacles are cut out; see NavMeshBuilder.hpp) before any of its hooks run, so its agents join
+// as they are enabled. SceneUnloaded frees the mesh and the crowd; agents that survive the load
+// lose their paths and join the next scene's mesh. Scenes built in code call Rebuild().
+//
+// Advance (frame step 7, before the animators) is the crowd's update, a pipeline of passes over
+// the registered agents; it allocates nothing once the crowd is made:
+//   1. agents moved by other code follow their objects; changed settings reach the crowd
+//   2. Detour: path requests, steering, avoidance, integration, collisions between agents
+//   3. positions, rotations, velocities and path states back to the agents and their objects
 #pragma once
 
+#include "common/Math.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/navigation/NavMeshSettings.hpp"
+
+#include <vector>
+
+class dtCrowd;
+class dtNavMesh;
+class dtNavMeshQuery;
 
 namespace platform
 {
+class NavMeshAgent;
+
+struct NavMeshInfo
+{
+    int polygons = 0;
+    int vertices = 0;
+    int obstacles = 0; // colliders cut out
+    float buildMs = 0; // the last build, mesh or not
+};
+
 class NavigationSystem : public EngineSystem
 {
 public:
-    explicit NavigationSystem(Engine& engine) : engine_(&engine) {}
+    explicit NavigationSystem(Engine& engine);
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    // Read at the next build (the crowd's capacity also when it is next made).
+    const NavMeshSettings& Settings() const { return settings_; }
+    void SetSettings(const NavMeshSettings& settings) { settings_ = settings; }
+
+    // Builds the mesh again from the scene as it stands (walkable and obstacle colliders that are
+    // enabled on active objects) and makes a new crowd; every enabled agent joins where its
+    // object stands and asks again for its destination. Logs one info line with the mesh's size
+    // and build time, or an error when Recast fails. Returns whether there is a mesh.
+    bool Rebuild();
+    // Frees the mesh and the crowd; agents stay registered and wait for the next mesh.
+    void Clear();
+
+    bool HasMesh() const { return mesh_ != nullptr; }
+    const NavMeshInfo& MeshInfo() const { return info_; }
+    // The mesh point nearest to `position` within the search box, if any.
+    bool SamplePosition(Vec3 position, Vec3& onMesh) const;
+    // Agents in the crowd, and how many it holds before it grows.
+    int CrowdAgentCount() const { return crowdCount_; }
+    int CrowdCapacity() const { return crowdCapacity_; }
+
+    void Advance(float dt) override;
+    void SceneUnloaded() override;
+    void SceneReady() override;
 
 private:
-    [[maybe_unused]] Engine* engine_;
+    friend class NavMeshAgent;
+
+    void Register(NavMeshAgent& agent);
+    void Unregister(NavMeshAgent& agent);
+    bool MakeCrowd(int capacity);
+    void FreeCrowd();
+    // Puts an enabled agent into the crowd at the mesh point nearest its object.
+    void Join(NavMeshAgent& agent);
+    void Leave(NavMeshAgent& agent);
+    bool RequestPath(NavMeshAgent& agent);
+    void ResetPath(NavMeshAgent& agent);
+    bool Warp(NavMeshAgent& agent, Vec3 position);
+    bool IsPartial(const NavMeshAgent& agent) const;
+    float PathDistance(const NavMeshAgent& agent) const;
+    bool Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) const;
+    void FollowObject(NavMeshAgent& agent);
+    void WriteBack(NavMeshAgent& agent, float dt);
+
+    Engine* engine_;
+    NavMeshSettings settings_;
+    NavMeshInfo info_;
+    dtNavMesh* mesh_ = nullptr;
+    dtNavMeshQuery* query_ = nullptr;
+    dtCrowd* crowd_ = nullptr;
+    int crowdCapacity_ = 0;
+    int crowdCount_ = 0;
+    std::vector<NavMeshAgent*> agents_; // enabled agents, in the crowd or waiting to join
 };
 } // namespace platform

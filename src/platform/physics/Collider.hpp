@@ -37,6 +37,8 @@ public:
     int layer = 0;
     // Read by the navigation mesh builder: the volume is carved out of the walkable area.
     bool isObstacle = false;
+    // Read by the navigation mesh builder: the shape's upward faces are floor agents walk on.
+    bool isWalkable = false;
 
     // The world-space box around the shape where the transform stands now.
     platform::Bounds Bounds() const;

@@ -9,7 +9,8 @@ void RegisterPhysicsTypes(Registry& registry)
         .Field("isTrigger", &Collider::isTrigger)
         .Field("layer", &Collider::layer)
         .Range(0, 31)
-        .Field("isObstacle", &Collider::isObstacle);
+        .Field("isObstacle", &Collider::isObstacle)
+        .Field("isWalkable", &Collider::isWalkable);
     registry.AddComponent<BoxCollider>("BoxCollider")
         .Base<Collider>()
         .Field("center", &BoxCollider::center)

@@ -1,0 +1,451 @@
+#include "platform/navigation/NavMeshBuilder.hpp"
+
+#include "platform/physics/Collider.hpp"
+#include "platform/scene/Scene.hpp"
+
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace platform::navmesh
+{
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// Colliders to Recast input
+// ---------------------------------------------------------------------------------------------
+
+Vec3 Column(const Mat4& m, int i)
+{
+    return {m.m[i][0], m.m[i][1], m.m[i][2]};
+}
+
+void AddTriangle(BuildInput& in, Vec3 a, Vec3 b, Vec3 c, Vec3 outward)
+{
+    // Recast takes a triangle's normal as (b - a) × (c - a) and calls it walkable when that
+    // points up; mirrored transforms would turn faces inside out, so orient each by its side.
+    if (Dot(Cross(b - a, c - a), outward) < 0)
+        std::swap(b, c);
+    int first = int(in.vertices.size() / 3);
+    for (Vec3 v : {a, b, c})
+        in.vertices.insert(in.vertices.end(), {v.x, v.y, v.z});
+    in.triangles.insert(in.triangles.end(), {first, first + 1, first + 2});
+}
+
+// The 8 corners of a box in world space; bit 0, 1, 2 of the index pick +x, +y, +z.
+void BoxCorners(const Mat4& m, Vec3 center, Vec3 size, Vec3 (&out)[8])
+{
+    Vec3 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f, std::fabs(size.z) * 0.5f};
+    for (int i = 0; i < 8; ++i)
+        out[i] = m.MultiplyPoint(center + Vec3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+}
+
+void AddBox(BuildInput& in, const Mat4& m, Vec3 center, Vec3 size)
+{
+    Vec3 c[8];
+    BoxCorners(m, center, size, c);
+    // Each face: the axis it faces along, the side, and its corners in order around it.
+    struct Face
+    {
+        int axis;
+        float side;
+        int v[4];
+    };
+    static constexpr Face faces[6] = {
+        {0, -1, {0, 2, 6, 4}}, {0, 1, {1, 5, 7, 3}},  {1, -1, {0, 4, 5, 1}},
+        {1, 1, {2, 3, 7, 6}},  {2, -1, {0, 1, 3, 2}}, {2, 1, {4, 6, 7, 5}},
+    };
+    for (const Face& f : faces)
+    {
+        Vec3 outward = Column(m, f.axis) * f.side;
+        AddTriangle(in, c[f.v[0]], c[f.v[1]], c[f.v[2]], outward);
+        AddTriangle(in, c[f.v[0]], c[f.v[2]], c[f.v[3]], outward);
+    }
+}
+
+// The corners of an octagon around a circle of radius `r` at (x, z), drawn outside the circle
+// so that it covers it. Few corners keep the cut's border, and so the mesh, simple.
+void AddCircle(std::vector<float>& points, float x, float z, float r)
+{
+    constexpr int Sides = 8;
+    float out = r / std::cos(Pi / Sides);
+    for (int i = 0; i < Sides; ++i)
+    {
+        float a = 2 * Pi * (float(i) + 0.5f) / Sides;
+        points.push_back(x + out * std::cos(a));
+        points.push_back(z + out * std::sin(a));
+    }
+}
+
+// A convex polygon (counter-clockwise x, z pairs) pushed out by `d`: each edge moves out along
+// its normal; corners are mitred, or squared off where the miter would run far.
+std::vector<float> Grow(const std::vector<float>& hull, float d)
+{
+    const size_t n = hull.size() / 2;
+    std::vector<float> out;
+    out.reserve(n * 4);
+    auto at = [&](size_t i) { return Vec2{hull[2 * (i % n)], hull[2 * (i % n) + 1]}; };
+    for (size_t i = 0; i < n; ++i)
+    {
+        Vec2 prev = at(i + n - 1), v = at(i), next = at(i + 1);
+        Vec2 e1 = (v - prev).Normalized(), e2 = (next - v).Normalized();
+        Vec2 n1{e1.y, -e1.x}, n2{e2.y, -e2.x};
+        float c = 1 + Dot(n1, n2);
+        if (c >= 0.5f)
+        {
+            Vec2 p = v + (n1 + n2) * (d / c);
+            out.insert(out.end(), {p.x, p.y});
+        }
+        else
+        {
+            Vec2 p = v + (n1 + e1) * d, q = v + (n2 - e2) * d;
+            out.insert(out.end(), {p.x, p.y, q.x, q.y});
+        }
+    }
+    return out;
+}
+
+// A footprint: the hull of the points' circles of radius `round` (zero for a box), grown by
+// `grow`, cut between `bottom` less an agent's height and `top`.
+void AddFootprint(BuildInput& in, const std::vector<Vec3>& core, float round, float grow, float bottom,
+                  float top, const NavMeshSettings& s)
+{
+    std::vector<float> points;
+    points.reserve(core.size() * 16);
+    for (Vec3 p : core)
+    {
+        if (round > 0)
+            AddCircle(points, p.x, p.z, round + grow);
+        else
+            points.insert(points.end(), {p.x, p.z});
+    }
+    Footprint f;
+    f.xz = ConvexHull(points);
+    if (round <= 0 && f.xz.size() >= 6)
+        f.xz = Grow(f.xz, grow);
+    else if (round <= 0)
+    {
+        // A box seen edge-on from above: a line, or a point.
+        points.clear();
+        for (Vec3 p : core)
+            AddCircle(points, p.x, p.z, grow);
+        f.xz = ConvexHull(points);
+    }
+    f.minY = bottom - s.agentHeight;
+    f.maxY = top;
+    if (f.xz.size() >= 6)
+        in.obstacles.push_back(std::move(f));
+}
+
+void AddObstacle(BuildInput& in, const Collider& collider, const NavMeshSettings& s)
+{
+    // Cells are cut when their centres fall inside the footprint, so the cut edge can fall
+    // half a cell short: grow by that much more.
+    const float grow = s.agentRadius + 0.5f * s.cellSize;
+    const Mat4& m = collider.transform().LocalToWorld();
+    float len[3] = {Column(m, 0).Length(), Column(m, 1).Length(), Column(m, 2).Length()};
+    if (auto* box = dynamic_cast<const BoxCollider*>(&collider))
+    {
+        Vec3 c[8];
+        BoxCorners(m, box->center, box->size, c);
+        std::vector<Vec3> core(c, c + 8);
+        float bottom = c[0].y, top = c[0].y;
+        for (Vec3 v : c)
+            bottom = std::min(bottom, v.y), top = std::max(top, v.y);
+        AddFootprint(in, core, 0, grow, bottom, top, s);
+    }
+    else if (auto* sphere = dynamic_cast<const SphereCollider*>(&collider))
+    {
+        Vec3 p = m.MultiplyPoint(sphere->center);
+        float r = std::fabs(sphere->radius) * std::max({len[0], len[1], len[2]});
+        AddFootprint(in, {p}, r, grow, p.y - r, p.y + r, s);
+    }
+    else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider))
+    {
+        // The same reading of scale as the physics world: the radius follows the widest of the
+        // two cross axes, the length the capsule's own axis.
+        int k = capsule->direction >= 0 && capsule->direction <= 2 ? capsule->direction : 1;
+        float side = 0;
+        for (int i = 0; i < 3; ++i)
+            if (i != k)
+                side = std::max(side, len[i]);
+        float r = std::fabs(capsule->radius) * side;
+        Vec3 along = len[k] > 1e-12f ? Column(m, k) * (1.0f / len[k]) : Vec3::Up();
+        float halfCore = std::max(0.0f, std::fabs(capsule->height) * len[k] * 0.5f - r);
+        Vec3 mid = m.MultiplyPoint(capsule->center);
+        Vec3 a = mid - along * halfCore, b = mid + along * halfCore;
+        AddFootprint(in, {a, b}, r, grow, std::min(a.y, b.y) - r, std::max(a.y, b.y) + r, s);
+    }
+}
+
+void AddFloor(BuildInput& in, const Collider& collider)
+{
+    if (auto* box = dynamic_cast<const BoxCollider*>(&collider))
+    {
+        AddBox(in, collider.transform().LocalToWorld(), box->center, box->size);
+        return;
+    }
+    // Round floors are rare enough to stand on their bounding boxes.
+    platform::Bounds b = collider.Bounds();
+    AddBox(in, Mat4::Identity(), b.Center(), b.Size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recast
+// ---------------------------------------------------------------------------------------------
+
+// Keeps the first error Recast reports, for the log line that says why there is no mesh.
+class BuildContext final : public rcContext
+{
+public:
+    BuildContext() : rcContext(true) { enableTimer(false); }
+    std::string error;
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override
+    {
+        if (category == RC_LOG_ERROR && error.empty())
+            error.assign(msg, size_t(std::max(len, 0)));
+    }
+};
+
+struct RecastFree
+{
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RecastPtr = std::unique_ptr<T, RecastFree>;
+
+constexpr unsigned short WalkableFlag = 1;
+// Past this many cells the voxel grid alone would take gigabytes: the cell size is wrong.
+constexpr long long MaxCells = 4096LL * 4096LL;
+
+BuildOutput Fail(BuildOutput out, const std::string& step, const BuildContext& ctx)
+{
+    out.error = step + (ctx.error.empty() ? "" : ": " + ctx.error);
+    return out;
+}
+} // namespace
+
+std::vector<float> ConvexHull(const std::vector<float>& points)
+{
+    struct P
+    {
+        float x, z;
+    };
+    std::vector<P> p;
+    p.reserve(points.size() / 2);
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+        p.push_back({points[i], points[i + 1]});
+    std::sort(p.begin(), p.end(), [](P a, P b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    if (p.size() < 3)
+        return {};
+    // Monotone chain: counter-clockwise in the (x, z) plane, collinear and repeated points
+    // dropped.
+    auto cross = [](P o, P a, P b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+    std::vector<P> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0)
+            --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, lower = k + 1; i > 0; --i)
+    {
+        while (k >= lower && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0)
+            --k;
+        h[k++] = p[i - 1];
+    }
+    h.resize(k - 1);
+    std::vector<float> out;
+    out.reserve(h.size() * 2);
+    for (P q : h)
+        out.insert(out.end(), {q.x, q.z});
+    return out;
+}
+
+BuildInput Collect(const Scene& scene, const NavMeshSettings& settings)
+{
+    BuildInput in;
+    for (const auto& object : scene.Objects())
+    {
+        if (!object->ActiveInHierarchy() || object->IsDestroyPending())
+            continue;
+        for (const auto& component : object->Components())
+        {
+            auto* collider = dynamic_cast<const Collider*>(component.get());
+            if (!collider || !collider->Enabled())
+                continue;
+            if (collider->isObstacle)
+                AddObstacle(in, *collider, settings);
+            else if (collider->isWalkable)
+                AddFloor(in, *collider);
+        }
+    }
+    return in;
+}
+
+BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
+{
+    BuildOutput out;
+    if (!in.HasFloor())
+        return out;
+    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0)
+    {
+        out.error = "cell size, cell height and agent height must be positive";
+        return out;
+    }
+    BuildContext ctx;
+    const int nverts = int(in.vertices.size() / 3);
+    const int ntris = int(in.triangles.size() / 3);
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.maxSlope;
+    cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = int(std::floor(s.maxClimb / cfg.ch));
+    cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = int(s.maxEdgeLength / cfg.cs);
+    // In cells: how far a simplified border may stray from the voxels. Recast's usual 1.3
+    // leaves round obstacles short of their clearance; much below 1 the staircase of turned
+    // edges multiplies the polygons (996 instead of 290 for the benchmark park at 0.6), and the
+    // crowd's cost grows with them.
+    cfg.maxSimplificationError = 1.0f;
+    cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
+    // Regions smaller than this merge with a neighbour: fewer, larger polygons.
+    cfg.mergeRegionArea = int(16.0f / (cfg.cs * cfg.cs));
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(in.vertices.data(), nverts, cfg.bmin, cfg.bmax);
+    // Recast rounds a surface up to the next cell boundary. With the grid's base a hair above a
+    // multiple of the cell height, floors at such heights (0, 0.3, 1.5 with 0.1 cells) land
+    // exactly on a boundary instead of a whole cell higher.
+    cfg.bmin[1] = (std::floor(cfg.bmin[1] / cfg.ch) - 1) * cfg.ch + cfg.ch * 1e-3f;
+    cfg.bmax[1] += s.agentHeight + cfg.ch;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0 || (long long)cfg.width * cfg.height > MaxCells)
+    {
+        out.error = "the floor spans " + std::to_string(cfg.width) + " × " + std::to_string(cfg.height) +
+                    " cells; raise the cell size";
+        return out;
+    }
+
+    // 1. Voxels: the floor's triangles, walkable where they face up within the slope.
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return Fail(std::move(out), "heightfield", ctx);
+    std::vector<unsigned char> areas(size_t(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nverts, in.triangles.data(),
+                            ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nverts, in.triangles.data(), areas.data(), ntris,
+                              *solid, cfg.walkableClimb))
+        return Fail(std::move(out), "rasterising the floor", ctx);
+
+    // 2. Where an agent fits: steps it can climb, no ledges, headroom.
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    // 3. Erosion by the agent radius, then the obstacles cut out, grown by that same radius.
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return Fail(std::move(out), "compact heightfield", ctx);
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return Fail(std::move(out), "erosion", ctx);
+    std::vector<float> poly;
+    for (const Footprint& f : in.obstacles)
+    {
+        poly.clear();
+        for (size_t i = 0; i + 1 < f.xz.size(); i += 2)
+            poly.insert(poly.end(), {f.xz[i], 0.0f, f.xz[i + 1]});
+        rcMarkConvexPolyArea(&ctx, poly.data(), int(poly.size() / 3), f.minY, f.maxY, RC_NULL_AREA, *chf);
+    }
+
+    // 4. Regions (watershed: the best polygons for open parks), contours, polygons, detail.
+    if (!rcBuildDistanceField(&ctx, *chf))
+        return Fail(std::move(out), "distance field", ctx);
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail(std::move(out), "regions", ctx);
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return Fail(std::move(out), "contours", ctx);
+    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
+        return Fail(std::move(out), "polygons", ctx);
+    contours.reset();
+    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return Fail(std::move(out), "detail mesh", ctx);
+    chf.reset();
+    // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
+    // the detail mesh, so put it back on the floor.
+    for (int i = 0; i < dmesh->nverts; ++i)
+        dmesh->verts[i * 3 + 1] -= cfg.ch;
+    if (pmesh->npolys == 0)
+        return out; // every bit of floor was cut away or too small: no mesh, and no error
+    if (pmesh->nverts >= 0xffff)
+    {
+        out.error = std::to_string(pmesh->nverts) + " vertices, more than one Detour tile holds";
+        return out;
+    }
+
+    // 5. Detour's mesh.
+    for (int i = 0; i < pmesh->npolys; ++i)
+        pmesh->flags[i] = pmesh->areas[i] == RC_NULL_AREA ? 0 : WalkableFlag;
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.maxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+    {
+        out.error = "Detour refused the mesh data";
+        return out;
+    }
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA)))
+    {
+        dtFree(data);
+        dtFreeNavMesh(mesh);
+        out.error = "Detour could not load the mesh";
+        return out;
+    }
+    out.mesh = mesh;
+    out.polygons = pmesh->npolys;
+    out.vertices = pmesh->nverts;
+    return out;
+}
+} // namespace platform::navmesh

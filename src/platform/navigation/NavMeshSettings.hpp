@@ -1,0 +1,33 @@
+// How the walkable mesh is built and how the crowd is sized. The defaults suit a park of about
+// 60 × 60 m walked by characters of radius 0.4 m: such a park builds in a few milliseconds.
+#pragma once
+
+#include "common/Math.hpp"
+
+namespace platform
+{
+struct NavMeshSettings
+{
+    // Horizontal size of a voxel (m). Edges follow the colliders to within about one cell; the
+    // build time grows with the inverse square.
+    float cellSize = 0.2f;
+    float cellHeight = 0.1f;
+    // The mesh is where an agent of this radius can stand: it keeps this far from the floor's
+    // edges and from obstacles. Agents of any radius walk on it.
+    float agentRadius = 0.4f;
+    // Floor with less headroom than this under something walkable is left out.
+    float agentHeight = 1.8f;
+    float maxSlope = 45;        // degrees
+    float maxClimb = 0.4f;      // highest step between neighbouring floor cells (m)
+    float minRegionArea = 2.5f; // m²: islands of floor smaller than this are dropped
+    float maxEdgeLength = 12;   // m: longer border edges are split
+
+    // Half size of the box searched for the mesh point nearest to an agent that joins or warps
+    // and to a destination (x, y, z in metres).
+    Vec3 searchExtents{2, 2, 2};
+    // Crowd capacity when the crowd is made; it doubles (once, rarely) when agents overflow it.
+    int maxAgents = 512;
+    // The crowd's neighbour grid and its own recovery search are sized from this radius.
+    float maxAgentRadius = 1.0f;
+};
+} // namespace platform

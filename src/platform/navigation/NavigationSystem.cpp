@@ -1,0 +1,518 @@
+// Sections: helpers · mesh lifecycle · crowd lifecycle · agents joining and leaving · paths ·
+// the update.
+#include "platform/navigation/NavigationSystem.hpp"
+
+#include "platform/log/Log.hpp"
+#include "platform/navigation/NavMeshAgent.hpp"
+#include "platform/navigation/NavMeshBuilder.hpp"
+#include "platform/scene/GameObject.hpp"
+#include "platform/scene/Scene.hpp"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+
+// The packaged library is built without DT_POLYREF64; the header passes references as this.
+static_assert(std::is_same_v<dtPolyRef, unsigned int>, "Detour must use 32-bit polygon references");
+
+namespace platform
+{
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------
+
+constexpr int QueryNodes = 2048;
+// An object moved by other code at most this far (m) drags its agent along the mesh, path
+// kept; farther it is a warp.
+constexpr float SlideLimit = 1.0f;
+// Below this (m) a difference between the object and its agent is rounding, not a move.
+constexpr float MoveEpsilon = 1e-3f;
+// Slower than this (m/s) an agent keeps its heading instead of spinning on the spot.
+constexpr float MinTurnSpeed = 0.05f;
+// The last stretch of a path walked without avoidance: this many seconds at full speed, and
+// at least this many metres.
+constexpr float PlainApproachTime = 0.8f;
+constexpr float MinPlainApproach = 1.0f;
+
+Vec3 ToVec(const float* a)
+{
+    return {a[0], a[1], a[2]};
+}
+
+float FlatDistanceSq(Vec3 a, Vec3 b)
+{
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+const dtQueryFilter& DefaultFilter()
+{
+    static const dtQueryFilter filter;
+    return filter;
+}
+
+// Detour's adaptive velocity sampling per quality: directions per ring, rings, refinements.
+// Low takes 11 samples, Medium 22, High 45 (Detour's own default, 7 × 2 × 5, takes 75).
+void SetAvoidanceLevels(dtCrowd& crowd)
+{
+    struct Level
+    {
+        unsigned char divs, rings, depth;
+    };
+    static constexpr Level levels[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}};
+    dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        p.adaptiveDivs = levels[i].divs;
+        p.adaptiveRings = levels[i].rings;
+        p.adaptiveDepth = levels[i].depth;
+        crowd.setObstacleAvoidanceParams(i, &p);
+    }
+}
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
+{
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    // Neighbours and walls within this range take part in avoidance. Detour's demo uses 12
+    // radii; 6 (2.4 m for a visitor) costs a sixth less with 500 agents, as fewer neighbours
+    // are found and scored, and still gives an agent most of a second to steer round one
+    // standing in its way.
+    p.collisionQueryRange = p.radius * 6;
+    p.pathOptimizationRange = p.radius * 30;
+    p.separationWeight = 2;
+    // Without DT_CROWD_OPTIMIZE_VIS: its ray cast every update cost a tenth of the crowd's time
+    // for no measurable gain here, as paths are string-pulled every update and re-planned
+    // locally (DT_CROWD_OPTIMIZE_TOPO) every half second.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (avoid && a.avoidanceQuality != AvoidanceQuality::None)
+    {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(int(a.avoidanceQuality) - 1);
+    }
+    p.queryFilterType = 0;
+    return p;
+}
+} // namespace
+
+NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {}
+
+NavigationSystem::~NavigationSystem()
+{
+    for (NavMeshAgent* a : agents_)
+    {
+        a->system_ = nullptr;
+        a->crowdIndex_ = -1;
+    }
+    agents_.clear();
+    Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mesh lifecycle
+// ---------------------------------------------------------------------------------------------
+
+bool NavigationSystem::Rebuild()
+{
+    Clear();
+    auto start = std::chrono::steady_clock::now();
+    navmesh::BuildInput input = navmesh::Collect(engine_->GetScene(), settings_);
+    navmesh::BuildOutput output = navmesh::Build(input, settings_);
+    info_ = {};
+    info_.buildMs =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    info_.obstacles = int(input.obstacles.size());
+    if (!output.mesh)
+    {
+        if (!output.error.empty())
+            Log::Error("Navigation mesh not built: " + output.error);
+        return false;
+    }
+    mesh_ = output.mesh;
+    query_ = dtAllocNavMeshQuery();
+    if (!query_ || dtStatusFailed(query_->init(mesh_, QueryNodes)) ||
+        !MakeCrowd(std::max(settings_.maxAgents, int(agents_.size()))))
+    {
+        Log::Error("Navigation mesh not built: Detour could not allocate its queries");
+        Clear();
+        return false;
+    }
+    info_.polygons = output.polygons;
+    info_.vertices = output.vertices;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Navigation mesh: %d polygons, %d vertices, %d obstacles, built in %.1f ms", info_.polygons,
+                  info_.vertices, info_.obstacles, double(info_.buildMs));
+    Log::Info(line);
+    for (NavMeshAgent* a : agents_)
+        Join(*a);
+    return true;
+}
+
+void NavigationSystem::Clear()
+{
+    FreeCrowd();
+    dtFreeNavMeshQuery(query_);
+    query_ = nullptr;
+    dtFreeNavMesh(mesh_);
+    mesh_ = nullptr;
+}
+
+void NavigationSystem::SceneReady()
+{
+    Rebuild();
+}
+
+void NavigationSystem::SceneUnloaded()
+{
+    // A destination in the old scene means nothing in the next one.
+    for (NavMeshAgent* a : agents_)
+    {
+        a->hasDestination_ = false;
+        a->pending_ = false;
+        a->request_ = NavMeshAgent::Request::None;
+        a->destination_ = {};
+    }
+    Clear();
+}
+
+bool NavigationSystem::Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) const
+{
+    polygon = 0;
+    if (!query_)
+        return false;
+    const float center[3] = {position.x, position.y, position.z};
+    const float extents[3] = {settings_.searchExtents.x, settings_.searchExtents.y,
+                              settings_.searchExtents.z};
+    float nearest[3];
+    const dtQueryFilter* filter = crowd_ ? crowd_->getFilter(0) : &DefaultFilter();
+    if (dtStatusFailed(query_->findNearestPoly(center, extents, filter, &polygon, nearest)) || !polygon)
+        return false;
+    // Detour picks among polygons that reach into the box, and their nearest point may lie
+    // outside it: the box is the rule.
+    onMesh = ToVec(nearest);
+    Vec3 d = onMesh - position;
+    if (std::fabs(d.x) > extents[0] || std::fabs(d.y) > extents[1] || std::fabs(d.z) > extents[2])
+    {
+        polygon = 0;
+        return false;
+    }
+    return true;
+}
+
+bool NavigationSystem::SamplePosition(Vec3 position, Vec3& onMesh) const
+{
+    unsigned int polygon;
+    return Snap(position, onMesh, polygon);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crowd lifecycle
+// ---------------------------------------------------------------------------------------------
+
+bool NavigationSystem::MakeCrowd(int capacity)
+{
+    FreeCrowd();
+    crowd_ = dtAllocCrowd();
+    capacity = std::max(capacity, 1);
+    if (!crowd_ || !crowd_->init(capacity, settings_.maxAgentRadius, mesh_))
+    {
+        dtFreeCrowd(crowd_);
+        crowd_ = nullptr;
+        return false;
+    }
+    SetAvoidanceLevels(*crowd_);
+    crowdCapacity_ = capacity;
+    return true;
+}
+
+void NavigationSystem::FreeCrowd()
+{
+    for (NavMeshAgent* a : agents_)
+    {
+        a->crowdIndex_ = -1;
+        a->velocity_ = {};
+    }
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    crowdCapacity_ = 0;
+    crowdCount_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents joining and leaving
+// ---------------------------------------------------------------------------------------------
+
+void NavigationSystem::Register(NavMeshAgent& agent)
+{
+    if (agent.system_)
+        return;
+    agent.system_ = this;
+    agent.slot_ = int(agents_.size());
+    agents_.push_back(&agent);
+    Join(agent);
+}
+
+void NavigationSystem::Unregister(NavMeshAgent& agent)
+{
+    if (agent.system_ != this)
+        return;
+    Leave(agent);
+    NavMeshAgent* last = agents_.back();
+    agents_[size_t(agent.slot_)] = last;
+    last->slot_ = agent.slot_;
+    agents_.pop_back();
+    agent.system_ = nullptr;
+    agent.slot_ = -1;
+    agent.hasDestination_ = false;
+    agent.pending_ = false;
+    agent.request_ = NavMeshAgent::Request::None;
+    agent.destination_ = {};
+}
+
+void NavigationSystem::Join(NavMeshAgent& agent)
+{
+    if (!crowd_ || agent.crowdIndex_ >= 0)
+        return;
+    Transform& t = agent.transform();
+    agent.placed_ = t.Position();
+    Vec3 start;
+    unsigned int polygon;
+    if (!Snap(agent.placed_, start, polygon))
+        return;
+    if (crowdCount_ >= crowdCapacity_)
+    {
+        // Rare by design (the capacity is set for the park): a new crowd twice the size, which
+        // every enabled agent joins, this one included, asking again for its destination.
+        int grown = crowdCapacity_ * 2;
+        Log::Warning("Navigation: the crowd is full; growing it to " + std::to_string(grown) + " agents");
+        if (MakeCrowd(grown))
+            for (NavMeshAgent* a : agents_)
+                Join(*a);
+        return;
+    }
+    const float pos[3] = {start.x, start.y, start.z};
+    dtCrowdAgentParams params = ParamsOf(agent, true);
+    int index = crowd_->addAgent(pos, &params);
+    if (index < 0)
+        return;
+    agent.crowdIndex_ = index;
+    agent.applied_ = agent.Current(true);
+    agent.velocity_ = {};
+    ++crowdCount_;
+    t.SetPosition(start);
+    agent.placed_ = start;
+    if (agent.hasDestination_)
+        RequestPath(agent);
+}
+
+void NavigationSystem::Leave(NavMeshAgent& agent)
+{
+    if (agent.crowdIndex_ < 0)
+        return;
+    if (crowd_)
+    {
+        crowd_->removeAgent(agent.crowdIndex_);
+        --crowdCount_;
+    }
+    agent.crowdIndex_ = -1;
+    agent.velocity_ = {};
+}
+
+bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
+{
+    Vec3 start;
+    unsigned int polygon;
+    if (!crowd_ || !Snap(position, start, polygon))
+        return false;
+    if (agent.crowdIndex_ < 0)
+    {
+        // Off the mesh until now: joining is the warp.
+        agent.transform().SetPosition(start);
+        Join(agent);
+        return agent.crowdIndex_ >= 0;
+    }
+    Leave(agent);
+    const float pos[3] = {start.x, start.y, start.z};
+    dtCrowdAgentParams params = ParamsOf(agent, true);
+    // The slot just freed is taken again: this never grows the crowd.
+    int index = crowd_->addAgent(pos, &params);
+    if (index < 0)
+        return false;
+    agent.crowdIndex_ = index;
+    agent.applied_ = agent.Current(true);
+    ++crowdCount_;
+    agent.transform().SetPosition(start);
+    agent.placed_ = start;
+    if (agent.hasDestination_)
+        RequestPath(agent);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------------
+
+bool NavigationSystem::RequestPath(NavMeshAgent& agent)
+{
+    using Request = NavMeshAgent::Request;
+    Vec3 target;
+    unsigned int polygon;
+    if (!Snap(agent.destination_, target, polygon))
+    {
+        crowd_->resetMoveTarget(agent.crowdIndex_);
+        agent.request_ = Request::OffMesh;
+        agent.pending_ = false;
+        return false;
+    }
+    agent.destination_ = target;
+    const float pos[3] = {target.x, target.y, target.z};
+    if (!crowd_->requestMoveTarget(agent.crowdIndex_, polygon, pos))
+    {
+        agent.request_ = Request::Failed;
+        agent.pending_ = false;
+        return false;
+    }
+    agent.request_ = Request::Asked;
+    agent.pending_ = true;
+    return true;
+}
+
+void NavigationSystem::ResetPath(NavMeshAgent& agent)
+{
+    if (agent.crowdIndex_ >= 0)
+        crowd_->resetMoveTarget(agent.crowdIndex_);
+}
+
+bool NavigationSystem::IsPartial(const NavMeshAgent& agent) const
+{
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
+    return ag->partial || ag->corridor.getLastPoly() != ag->targetRef;
+}
+
+float NavigationSystem::PathDistance(const NavMeshAgent& agent) const
+{
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
+    // Detour drops corners nearer than 1 cm: with none left the agent is at the path's end.
+    if (ag->ncorners == 0)
+        return 0;
+    Vec3 from = ToVec(ag->npos);
+    float d = 0;
+    for (int i = 0; i < ag->ncorners; ++i)
+    {
+        Vec3 corner = ToVec(&ag->cornerVerts[i * 3]);
+        d += Distance(from, corner);
+        from = corner;
+        if (ag->cornerFlags[i] & DT_STRAIGHTPATH_END)
+            return d;
+    }
+    return d + Distance(from, ToVec(ag->corridor.getTarget()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The update
+// ---------------------------------------------------------------------------------------------
+
+void NavigationSystem::Advance(float dt)
+{
+    if (!crowd_)
+        return;
+    // 1. Objects moved by other code, and settings changed since the last update.
+    for (NavMeshAgent* a : agents_)
+        FollowObject(*a);
+    // 2. Detour.
+    if (dt > 0)
+        crowd_->update(dt, nullptr);
+    // 3. Results.
+    for (NavMeshAgent* a : agents_)
+        WriteBack(*a, dt);
+}
+
+void NavigationSystem::FollowObject(NavMeshAgent& agent)
+{
+    Vec3 p = agent.transform().Position();
+    bool moved = FlatDistanceSq(p, agent.placed_) > MoveEpsilon * MoveEpsilon;
+    if (agent.crowdIndex_ < 0)
+    {
+        // Off the mesh: try again once the object has been moved.
+        if (moved)
+            Join(agent);
+        return;
+    }
+    if (moved)
+    {
+        if (FlatDistanceSq(p, agent.placed_) <= SlideLimit * SlideLimit)
+        {
+            dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
+            const float to[3] = {p.x, p.y, p.z};
+            if (ag->corridor.movePosition(to, query_, crowd_->getFilter(0)))
+                dtVcopy(ag->npos, ag->corridor.getPos());
+        }
+        else if (!Warp(agent, p))
+        {
+            agent.placed_ = p; // beyond the mesh's reach: stay put, the object goes back next
+        }
+    }
+    // Detour's avoidance scores walking straight at a wall so badly that an agent whose
+    // destination lies near one stalls short of it: it steers plainly over its last stretch.
+    using Request = NavMeshAgent::Request;
+    bool avoid = agent.request_ != Request::Asked || agent.pending_ ||
+                 PathDistance(agent) > std::max(MinPlainApproach, agent.speed * PlainApproachTime);
+    NavMeshAgent::Applied now = agent.Current(avoid);
+    if (!(now == agent.applied_))
+    {
+        dtCrowdAgentParams params = ParamsOf(agent, avoid);
+        crowd_->updateAgentParameters(agent.crowdIndex_, &params);
+        agent.applied_ = now;
+    }
+}
+
+void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
+{
+    if (agent.crowdIndex_ < 0)
+        return;
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID)
+    {
+        // Detour lost the agent's polygon: out of the crowd until its object is moved.
+        Leave(agent);
+        return;
+    }
+    using Request = NavMeshAgent::Request;
+    if (agent.request_ == Request::Asked)
+    {
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID)
+            agent.pending_ = false;
+        else if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED)
+        {
+            agent.request_ = Request::Failed;
+            agent.pending_ = false;
+        }
+    }
+    Vec3 pos = ToVec(ag->npos);
+    Vec3 vel = ToVec(ag->vel);
+    agent.velocity_ = vel;
+    Transform& t = agent.transform();
+    Vec3 flat{vel.x, 0, vel.z};
+    if (agent.angularSpeed > 0 && dt > 0 && flat.SqrLength() > MinTurnSpeed * MinTurnSpeed)
+    {
+        Quat heading = RotateTowards(t.Rotation(), Quat::LookRotation(flat), agent.angularSpeed * dt);
+        t.SetPositionAndRotation(pos, heading);
+    }
+    else if (!(pos == agent.placed_))
+        t.SetPosition(pos);
+    agent.placed_ = pos;
+}
+} // namespace platform
