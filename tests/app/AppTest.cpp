@@ -81,11 +81,23 @@ TEST_F(AppTest, TheStoredLevelPicksTheSceneToPlay)
 
 TEST_F(AppTest, TheReportShowsTheProgressAndThePark)
 {
+    // Level index 4 plays Level2, whose four trampolines all wait to be bought.
     Write(dir / "preferences.json", R"({"Level": 4, "CountCoin": 40})");
     ProcessResult r = Exec("--headless --frames 3 --report json --data-dir " + dir.string());
     ASSERT_EQ(r.code, 0) << r.out;
     for (const char* field : {R"("level":4)", R"("coins":40)", R"("trampolinesBought":0)",
-                              R"("trampolinesTotal":0)", R"("levelsWon":0)"})
+                              R"("trampolinesTotal":4)", R"("levelsWon":0)"})
+        EXPECT_NE(r.lastLine.find(field), std::string::npos) << field << " in " << r.lastLine;
+}
+
+TEST_F(AppTest, TheTutorialScriptReplayedBuysTheFirstTrampoline)
+{
+    const std::string script = std::string(TP_SOURCE_ASSETS) + "/../tests/data/Level1Tutorial.json";
+    ProcessResult r = Exec("--headless --scene Level1 --input-script " + script +
+                           " --seconds 32 --report json --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* field : {R"("scene":"Level1")", R"("errors":0)", R"("coins":5)",
+                              R"("trampolinesBought":1)", R"("trampolinesTotal":3)", R"("levelsWon":0)"})
         EXPECT_NE(r.lastLine.find(field), std::string::npos) << field << " in " << r.lastLine;
 }
 
