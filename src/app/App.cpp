@@ -10,8 +10,8 @@
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
-#include "platform/scene/Scene.hpp"
 #include "platform/render/GLRenderer.hpp"
+#include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
 
 #include <atomic>

@@ -19,8 +19,9 @@
 //             "components": [...], "children": [...]   (added to the root)}
 //
 // Every key is optional; unknown keys are errors. An object's name defaults to its id, else
-// "GameObject"; an instance keeps the template root's name unless it gives a name or an id. "position", "rotation" (Euler degrees) and
-// "scale" are local. "persistent" (root objects only) keeps the hierarchy across scene loads.
+// "GameObject"; an instance keeps the template root's name unless it gives a name or an id. "position",
+// "rotation" (Euler degrees) and "scale" are local. "persistent" (root objects only) keeps the hierarchy
+// across scene loads.
 //
 // References: "#id" names an object of the same file by its "id", or else by its name when that
 // is unique in the file; "#id/Child/Grandchild" walks children by name. References inside a
