@@ -8,6 +8,7 @@
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/navigation/NavigationSystem.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/GLRenderer.hpp"
 #include "platform/scene/Scene.hpp"
@@ -232,6 +233,73 @@ TEST_F(Level1Screenshot, AMomentOfPlayAfterTheTapShowsThePlayerMoved)
     EXPECT_GT(PlayerShareAround(s), 0.25f) << "player at " << s.x << ", " << s.y;
     EXPECT_GT(Share(Rect(0, 0, 540, 120), FloorLike), 0.8f);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+}
+
+TEST_F(Level1Screenshot, F1ShowsTheDebugOverlayWithCollidersTheNavigationMeshAndFigures)
+{
+    // F1 from a script, as a player would press it.
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(R"({"events": [{"time": 0.2, "key": "F1"}]})", "f1", script, error))
+        << error;
+    *player = InputScriptPlayer(std::move(script));
+    RunTo(0.5, true);
+    Keep("level1-debug");
+    EXPECT_TRUE(renderer->DebugOverlay());
+
+    // The figures' plate, dark, top left, with white text on it.
+    auto dark = [](Rgb c) { return c.r < 110 && c.g < 110 && c.b < 110; };
+    auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    const Rect plate(12, 960 - 12 - 120, 300, 110);
+    EXPECT_GT(Share(plate, dark, 1), 0.5f);
+    EXPECT_GT(Share(plate, white, 1), 0.03f);
+
+    // The navigation mesh's cyan and the colliders' green and yellow wires over the park.
+    auto navEdge = [](Rgb c) { return c.b > 200 && c.g > 180 && c.r < 120; };
+    auto solidWire = [](Rgb c) { return c.g > 200 && c.r < 120 && c.b < 140; };
+    auto triggerWire = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 80; };
+    const Rect park(0, 0, 540, 960 - 150);
+    EXPECT_GT(Share(park, navEdge, 1), 0.002f);
+    EXPECT_GT(Share(park, solidWire, 1), 0.0005f);
+    EXPECT_GT(Share(park, triggerWire, 1), 0.0002f);
+
+    // Off again with a second F1: the plate goes.
+    renderer->SetDebugOverlay(false);
+    RunTo(0.6, true);
+    EXPECT_LT(Share(plate, dark, 1), 0.2f);
+}
+
+TEST(NavigationMeshTriangles, CoverTheWalkableFloorOfLevel1)
+{
+    EngineOptions eo;
+    eo.assetsDir = TP_SOURCE_ASSETS;
+    Engine engine(eo);
+    RegisterGameTypes(engine);
+    std::vector<Vec3> tris;
+    engine.Navigation().MeshTriangles(tris);
+    EXPECT_TRUE(tris.empty()); // no scene, no mesh
+    ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+    engine.Navigation().MeshTriangles(tris);
+    ASSERT_FALSE(tris.empty());
+    EXPECT_EQ(tris.size() % 3, 0u);
+    // Every corner lies on the ground (its top is y = 0) inside the ground's 40 x 54 footprint,
+    // and the triangles are not degenerate.
+    float area = 0;
+    for (size_t i = 0; i < tris.size(); i += 3)
+    {
+        for (size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(tris[i + k].y, 0.0f, 0.3f);
+            EXPECT_LE(std::abs(tris[i + k].x), 20.5f);
+            EXPECT_LE(std::abs(tris[i + k].z - 6.0f), 27.5f);
+        }
+        const Vec3 a = tris[i + 1] - tris[i], b = tris[i + 2] - tris[i];
+        area += 0.5f * std::abs(a.z * b.x - a.x * b.z);
+    }
+    // Most of the ground, less the obstacles cut out and the agents' margin at the edges.
+    EXPECT_GT(area, 0.6f * 40 * 54);
+    EXPECT_LT(area, 40.0f * 54);
+    engine.Shutdown();
 }
 
 TEST_F(Level1Screenshot, AFrameRendersQuicklyAt540x960)
