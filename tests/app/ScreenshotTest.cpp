@@ -269,6 +269,22 @@ TEST_F(Level1Screenshot, F1ShowsTheDebugOverlayWithCollidersTheNavigationMeshAnd
     EXPECT_LT(Share(plate, dark, 1), 0.2f);
 }
 
+TEST_F(Level1Screenshot, ThePausedOverlayDimsTheFrameAndSaysPaused)
+{
+    RunTo(2.0, false);
+    const Rgb before = At(20, 40);
+    renderer->SetPausedOverlay(true);
+    renderer->DrawFrame();
+    ASSERT_TRUE(renderer->ReadPixels(frame));
+    Keep("level1-paused");
+    const Rgb after = At(20, 40);
+    EXPECT_LT(after.r + after.g + after.b, before.r + before.g + before.b - 60);
+    // White letters across the middle, none near the top.
+    auto white = [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; };
+    EXPECT_GT(Share(Rect(60, 430, 420, 100), white, 1), 0.1f);
+    EXPECT_LT(Share(Rect(0, 860, 540, 100), white, 1), 0.01f);
+}
+
 TEST(NavigationMeshTriangles, CoverTheWalkableFloorOfLevel1)
 {
     EngineOptions eo;

@@ -1250,6 +1250,8 @@ void GLRenderer::DrawFrame()
     stats_.drawCalls += r.DrawFlat(viewProj, Ortho(float(w), float(h)));
     if (debugOverlay_)
         DrawDebugOverlay(camera ? &viewProj : nullptr, w, h);
+    if (pausedOverlay_)
+        DrawPausedOverlay(w, h);
     glBindVertexArray(0);
 
     const double drawMs =
@@ -1363,6 +1365,34 @@ void GLRenderer::DrawDebugOverlay(const Mat4* viewProj, int w, int h)
     }
     const Mat4 identity;
     r.DrawFlat(viewProj ? *viewProj : identity, Ortho(float(w), float(h)));
+}
+
+void GLRenderer::DrawPausedOverlay(int w, int h)
+{
+    Impl& r = *impl_;
+    r.flat.clear();
+    r.batches.clear();
+    const float fw = float(w), fh = float(h);
+    r.Quad({Vec3(0, 0, 0), Vec3(0, fh, 0), Vec3(fw, fh, 0), Vec3(fw, 0, 0)}, Vec2(0, 0), Vec2(1, 1),
+           Color(0.05f, 0.07f, 0.15f, 0.45f));
+    r.AddBatch(r.white, false, false, 0);
+    const Impl::Font& font = r.FontFor("", engine_->Options().assetsDir);
+    if (font.atlas)
+    {
+        // Sized to the screen's shorter side, like the UI.
+        const float size = std::min(fw, fh) * 0.13f;
+        const Vec2 box(fw, size * 1.6f);
+        const Vec3 o(0, (fh - box.y) * 0.5f, 0);
+        const GLint first = GLint(r.flat.size());
+        r.glyphs.clear();
+        font.atlas->Layout("Paused", size, TextAnchor::MiddleCenter, box, r.glyphs);
+        for (const TextQuad& q : r.glyphs)
+            r.Quad({o + Vec3(q.min.x, q.min.y, 0), o + Vec3(q.min.x, q.max.y, 0),
+                    o + Vec3(q.max.x, q.max.y, 0), o + Vec3(q.max.x, q.min.y, 0)},
+                   Vec2(q.uvMin.x, q.uvMax.y), Vec2(q.uvMax.x, q.uvMin.y), Color(1, 1, 1, 1));
+        r.AddBatch(font.texture, true, false, first);
+    }
+    r.DrawFlat(Mat4(), Ortho(fw, fh));
 }
 
 void GLRenderer::Finish()

@@ -73,6 +73,9 @@ public:
     // turns it on and off.
     void SetDebugOverlay(bool on) { debugOverlay_ = on; }
     bool DebugOverlay() const { return debugOverlay_; }
+    // A dimmed frame with "Paused" in the middle, for the window's pause.
+    void SetPausedOverlay(bool on) { pausedOverlay_ = on; }
+    bool PausedOverlay() const { return pausedOverlay_; }
 
     // Draws one frame now, as the render pass does.
     void DrawFrame();
@@ -92,6 +95,7 @@ public:
 private:
     struct Impl;
     void DrawDebugOverlay(const Mat4* viewProj, int w, int h);
+    void DrawPausedOverlay(int w, int h);
 
     std::unique_ptr<Impl> impl_;
     Engine* engine_;
@@ -99,5 +103,6 @@ private:
     bool offscreen_ = false;
     bool drawing_ = true;
     bool debugOverlay_ = false;
+    bool pausedOverlay_ = false;
 };
 } // namespace platform
