@@ -207,7 +207,11 @@ TEST_F(AppTest, EscapePausesTheWindowOnly)
 
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed: the window's pause is not tried";
-    const std::string cmd = "xvfb-run -a -s '-screen 0 640x1024x24' " + std::string(TP_EXECUTABLE) +
+    // SDL's X11 video opens a D-Bus connection that the system library never frees; a sanitizer
+    // build would fail the run on it.
+    Write(dir / "lsan.supp", "leak:libdbus-1.so\n");
+    const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() +
+                            " xvfb-run -a -s '-screen 0 640x1024x24' " + std::string(TP_EXECUTABLE) +
                             " --frames 45" + script + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
