@@ -165,6 +165,18 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
     // A window plays in real time; headless runs and screenshots at the fixed frame time.
     const bool realTime = backend && !screenshot;
 
+    // Escape pauses a window's game. The key is seen as it arrives, since no frame runs to read
+    // it while paused; headless runs and screenshots never pause.
+    bool paused = false;
+    EventToken pauseToken;
+    if (realTime)
+        pauseToken = engine.Input().SubscribePushed(
+            [&paused](const platform::InputEvent& e)
+            {
+                if (e.type == platform::InputEventType::KeyDown && e.key == platform::Key::Escape)
+                    paused = !paused;
+            });
+
     WinCounter wins;
     wins.AfterFrame(engine);
     auto start = std::chrono::steady_clock::now();
@@ -179,6 +191,20 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
             backend->PollEvents(engine.Input());
             if (backend->QuitRequested())
                 break;
+            if (paused)
+            {
+                // The scene stands still under the overlay; the clock restarts on resume, so the
+                // pause is not played back as one long frame.
+                renderer->SetPausedOverlay(true);
+                renderer->DrawFrame();
+                backend->Present();
+                if (!backend->HasVSync())
+                    std::this_thread::sleep_for(std::chrono::duration<double>(PacedFrameSeconds));
+                last = backend->Now();
+                ++frames;
+                continue;
+            }
+            renderer->SetPausedOverlay(false);
             const double now = backend->Now();
             frameDt = static_cast<float>(std::min(now - last, MaxFrameSeconds));
             last = now;
@@ -208,6 +234,8 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         ++frames;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (realTime)
+        engine.Input().UnsubscribePushed(pauseToken);
 
     if (screenshot)
     {

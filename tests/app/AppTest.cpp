@@ -178,6 +178,58 @@ TEST_F(AppTest, AScreenshotNeedsNoDisplayAndWritesThePicture)
     EXPECT_NE(r.lastLine.find("\"frames\":30"), std::string::npos) << r.lastLine;
 }
 
+namespace
+{
+double SimSeconds(const std::string& report)
+{
+    const size_t at = report.find("\"simSeconds\":");
+    return at == std::string::npos ? -1 : std::stod(report.substr(at + 13));
+}
+} // namespace
+
+// Escape pauses a window's game: the frames go on being shown, the game's time stops. The same
+// script run headless, or for a screenshot, never pauses.
+TEST_F(AppTest, EscapePausesTheWindowOnly)
+{
+    Write(dir / "esc.json", R"({"events": [{"time": 0.25, "key": "Escape"}]})");
+    const std::string script =
+        " --input-script " + (dir / "esc.json").string() + " --report json --data-dir " + dir.string();
+
+    ProcessResult headless = Exec("--headless --frames 60" + script);
+    ASSERT_EQ(headless.code, 0) << headless.out;
+    EXPECT_NEAR(SimSeconds(headless.lastLine), 1.0, 0.01) << headless.lastLine;
+
+    ProcessResult shot = Exec("--screenshot " + (dir / "s.png").string() + " --at 0.5" + script);
+    if (shot.code == 1)
+        GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(shot.code, 0) << shot.out;
+    EXPECT_NEAR(SimSeconds(shot.lastLine), 0.5, 0.02) << shot.lastLine;
+
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: the window's pause is not tried";
+    // SDL's X11 video opens a D-Bus connection that the system library never frees; a sanitizer
+    // build would fail the run on it.
+    Write(dir / "lsan.supp", "leak:libdbus-1.so\n");
+    const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() +
+                            " xvfb-run -a -s '-screen 0 640x1024x24' " + std::string(TP_EXECUTABLE) +
+                            " --frames 45" + script + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string all;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        all.append(buf.data(), n);
+    const int status = pclose(p);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << all;
+    // Real time in a window: the pause comes after about a quarter of a second of play, and the
+    // frames shown after it add nothing.
+    const double sim = SimSeconds(all);
+    EXPECT_GT(sim, 0.2) << all;
+    EXPECT_LT(sim, 0.45) << all;
+    EXPECT_NE(all.find("\"frames\":45"), std::string::npos) << all;
+}
+
 TEST_F(AppTest, ABadDataFileStopsTheStartWithItsMessage)
 {
     fs::path assets = dir / "assets";

@@ -212,6 +212,40 @@ bool NavigationSystem::Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) 
     return true;
 }
 
+void NavigationSystem::MeshTriangles(std::vector<Vec3>& out) const
+{
+    out.clear();
+    if (!mesh_)
+        return;
+    const dtNavMesh& mesh = *mesh_;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t)
+    {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header)
+            continue;
+        for (int p = 0; p < tile->header->polyCount; ++p)
+        {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION)
+                continue;
+            // Detail vertices below the polygon's own count are its corners; the rest are extra.
+            const dtPolyDetail& detail = tile->detailMeshes[p];
+            for (unsigned int i = 0; i < detail.triCount; ++i)
+            {
+                const unsigned char* tri = &tile->detailTris[(detail.triBase + i) * 4];
+                for (int k = 0; k < 3; ++k)
+                {
+                    const float* v =
+                        tri[k] < poly.vertCount
+                            ? &tile->verts[poly.verts[tri[k]] * 3]
+                            : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
+                    out.push_back(Vec3(v[0], v[1], v[2]));
+                }
+            }
+        }
+    }
+}
+
 bool NavigationSystem::SamplePosition(Vec3 position, Vec3& onMesh) const
 {
     unsigned int polygon;

@@ -58,6 +58,9 @@ public:
     const NavMeshInfo& MeshInfo() const { return info_; }
     // The mesh point nearest to `position` within the search box, if any.
     bool SamplePosition(Vec3 position, Vec3& onMesh) const;
+    // The mesh's surface as triangles, three corners each in order, for drawing it (the detail
+    // mesh, which follows the floor's height); empty without a mesh.
+    void MeshTriangles(std::vector<Vec3>& out) const;
     // Agents in the crowd, and how many it holds before it grows.
     int CrowdAgentCount() const { return crowdCount_; }
     int CrowdCapacity() const { return crowdCapacity_; }

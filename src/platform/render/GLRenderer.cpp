@@ -10,6 +10,8 @@
 
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/navigation/NavigationSystem.hpp"
+#include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/FontAtlas.hpp"
@@ -24,7 +26,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <typeinfo>
 #include <unordered_map>
@@ -493,7 +497,12 @@ struct GLRenderer::Impl
         bool world;
         GLint first;
         GLsizei count;
+        bool lines = false;
+        bool onTop = false; // a world batch drawn over everything (the debug overlay)
     };
+    std::vector<Vec3> navTriangles;
+    // Smoothed, in milliseconds: the frame's duration, and the CPU time of a draw (the last ones).
+    double frameMs = 0, drawMs = 0;
     std::vector<Batch> batches;
 
     ~Impl()
@@ -694,7 +703,8 @@ struct GLRenderer::Impl
         flat.insert(flat.end(), {bl, tl, tr, bl, tr, br});
     }
 
-    void AddBatch(GLuint texture, bool distanceField, bool world, GLint first)
+    void AddBatch(GLuint texture, bool distanceField, bool world, GLint first, bool lines = false,
+                  bool onTop = false)
     {
         const GLsizei count = GLsizei(flat.size()) - first;
         if (count <= 0)
@@ -703,13 +713,27 @@ struct GLRenderer::Impl
         {
             auto& last = batches.back();
             if (last.texture == texture && last.distanceField == distanceField && last.world == world &&
-                last.first + last.count == first)
+                last.lines == lines && last.onTop == onTop && last.first + last.count == first)
             {
                 last.count += count;
                 return;
             }
         }
-        batches.push_back({texture, distanceField, world, first, count});
+        batches.push_back({texture, distanceField, world, first, count, lines, onTop});
+    }
+
+    void Line(Vec3 a, Vec3 b, Color c)
+    {
+        flat.push_back({a.x, a.y, a.z, 0.5f, 0.5f, c.r, c.g, c.b, c.a});
+        flat.push_back({b.x, b.y, b.z, 0.5f, 0.5f, c.r, c.g, c.b, c.a});
+    }
+    // The twelve edges of a box given by its eight corners (bit 0: x, bit 1: y, bit 2: z).
+    void Box(const std::array<Vec3, 8>& k, Color c)
+    {
+        for (int i = 0; i < 8; ++i)
+            for (int axis = 1; axis < 8; axis <<= 1)
+                if (!(i & axis))
+                    Line(k[size_t(i)], k[size_t(i | axis)], c);
     }
 
     // Fresh storage at each upload: the buffer is filled twice a frame (shadows, then particles
@@ -844,21 +868,25 @@ struct GLRenderer::Impl
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        int projection = -1; // 0 world, 1 screen
+        int projection = -1, depthTest = -1;
         for (const Batch& b : batches)
         {
             if (int(!b.world) != projection)
             {
                 projection = int(!b.world);
                 glUniformMatrix4fv(fu.projection, 1, GL_FALSE, b.world ? &world.m[0][0] : &screen.m[0][0]);
-                if (b.world)
+            }
+            if (int(b.world && !b.onTop) != depthTest)
+            {
+                depthTest = int(b.world && !b.onTop);
+                if (depthTest)
                     glEnable(GL_DEPTH_TEST);
                 else
                     glDisable(GL_DEPTH_TEST);
             }
             glBindTexture(GL_TEXTURE_2D, b.texture);
             glUniform1f(fu.distanceField, b.distanceField ? 1.0f : 0.0f);
-            glDrawArrays(GL_TRIANGLES, b.first, b.count);
+            glDrawArrays(b.lines ? GL_LINES : GL_TRIANGLES, b.first, b.count);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -943,6 +971,9 @@ bool GLRenderer::Init(std::string& error)
 
 void GLRenderer::Render()
 {
+    // Read even on frames not drawn: a screenshot's script may turn the overlay on before its moment.
+    if (engine_->Input().KeyPressedThisFrame(Key::F1))
+        debugOverlay_ = !debugOverlay_;
     if (drawing_)
         DrawFrame();
 }
@@ -952,6 +983,7 @@ void GLRenderer::DrawFrame()
     Impl& r = *impl_;
     if (!r.meshPrograms[0])
         return;
+    const auto drawStart = std::chrono::steady_clock::now();
     stats_ = {};
     const InputSystem& input = engine_->Input();
     const int w = input.ScreenWidth(), h = input.ScreenHeight();
@@ -1216,7 +1248,15 @@ void GLRenderer::DrawFrame()
     }
     stats_.uiQuads = int(r.flat.size() / 6);
     stats_.drawCalls += r.DrawFlat(viewProj, Ortho(float(w), float(h)));
+    if (debugOverlay_)
+        DrawDebugOverlay(camera ? &viewProj : nullptr, w, h);
+    if (pausedOverlay_)
+        DrawPausedOverlay(w, h);
     glBindVertexArray(0);
+
+    const double drawMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawStart).count();
+    r.drawMs = r.drawMs ? r.drawMs * 0.9 + drawMs * 0.1 : drawMs;
 
     if (offscreen_ && r.resolveFbo)
     {
@@ -1225,6 +1265,134 @@ void GLRenderer::DrawFrame()
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+}
+
+void GLRenderer::DrawDebugOverlay(const Mat4* viewProj, int w, int h)
+{
+    Impl& r = *impl_;
+    r.flat.clear();
+    r.batches.clear();
+    int colliders = 0;
+    if (viewProj)
+    {
+        // The walkable mesh, filled faintly and outlined, a little above the floor it lies on.
+        engine_->Navigation().MeshTriangles(r.navTriangles);
+        const Vec3 lift(0, 0.03f, 0);
+        const Color fill(0.1f, 0.55f, 1.0f, 0.15f), edge(0.2f, 0.9f, 1.0f, 0.9f);
+        GLint first = GLint(r.flat.size());
+        for (size_t i = 0; i + 2 < r.navTriangles.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const Vec3 p = r.navTriangles[i + k] + lift;
+                r.flat.push_back({p.x, p.y, p.z, 0.5f, 0.5f, fill.r, fill.g, fill.b, fill.a});
+            }
+        r.AddBatch(r.white, false, true, first, false, true);
+        first = GLint(r.flat.size());
+        for (size_t i = 0; i + 2 < r.navTriangles.size(); i += 3)
+            for (size_t k = 0; k < 3; ++k)
+                r.Line(r.navTriangles[i + k] + lift, r.navTriangles[i + (k + 1) % 3] + lift, edge);
+
+        // Colliders: solid ones green, triggers yellow; boxes as they turn, other shapes by
+        // their world bounds.
+        for (const auto& object : engine_->GetScene().Objects())
+        {
+            if (!object->ActiveInHierarchy())
+                continue;
+            for (const auto& c : object->Components())
+            {
+                const auto* collider = dynamic_cast<const Collider*>(c.get());
+                if (!collider || !collider->IsActiveAndEnabled())
+                    continue;
+                ++colliders;
+                const Color color = collider->isTrigger ? Color(1, 0.9f, 0.1f, 1) : Color(0.2f, 1, 0.3f, 1);
+                std::array<Vec3, 8> k;
+                if (const auto* box = dynamic_cast<const BoxCollider*>(collider))
+                {
+                    const Mat4& m = box->transform().LocalToWorld();
+                    for (int i = 0; i < 8; ++i)
+                        k[size_t(i)] = m.MultiplyPoint(
+                            box->center +
+                            Scale(Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f),
+                                  box->size));
+                }
+                else
+                {
+                    const Bounds b = collider->Bounds();
+                    for (int i = 0; i < 8; ++i)
+                        k[size_t(i)] = Vec3(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
+                                            i & 4 ? b.max.z : b.min.z);
+                }
+                r.Box(k, color);
+            }
+        }
+        r.AddBatch(r.white, false, true, first, true, true);
+    }
+
+    // The figures, top left, on a dark plate.
+    const Impl::Font& font = r.FontFor("", engine_->Options().assetsDir);
+    if (font.atlas)
+    {
+        const NavMeshInfo& nav = engine_->Navigation().MeshInfo();
+        size_t active = 0;
+        for (const auto& object : engine_->GetScene().Objects())
+            active += object->ActiveInHierarchy();
+        // The frame's duration as the game ran it, smoothed so the figure can be read.
+        const double frameMs = engine_->Time().deltaTime * 1000.0;
+        r.frameMs = r.frameMs > 0 ? r.frameMs * 0.9 + frameMs * 0.1 : frameMs;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "frame %.1f ms  draw %.1f ms\nobjects %zu  active %zu\nmeshes %d  calls %d  tris %ld\n"
+                      "colliders %d  agents %d\nnavmesh %d polys",
+                      r.frameMs, r.drawMs, engine_->GetScene().Objects().size(), active, stats_.meshes,
+                      stats_.drawCalls, stats_.triangles, colliders, engine_->Navigation().CrowdAgentCount(),
+                      nav.polygons);
+        const float size = std::max(14.0f, float(h) / 50.0f);
+        const Vec2 box(size * 17, size * 6.6f);
+        const Vec3 o(8, float(h) - 8 - box.y, 0);
+        GLint first = GLint(r.flat.size());
+        r.Quad({o, o + Vec3(0, box.y, 0), o + Vec3(box.x, box.y, 0), o + Vec3(box.x, 0, 0)}, Vec2(0, 0),
+               Vec2(1, 1), Color(0, 0, 0, 0.6f));
+        r.AddBatch(r.white, false, false, first);
+        first = GLint(r.flat.size());
+        r.glyphs.clear();
+        const Vec3 inner = o + Vec3(size * 0.4f, 0, 0);
+        font.atlas->Layout(text, size, TextAnchor::UpperLeft, Vec2(box.x, box.y - size * 0.3f), r.glyphs);
+        for (const TextQuad& q : r.glyphs)
+            r.Quad({inner + Vec3(q.min.x, q.min.y, 0), inner + Vec3(q.min.x, q.max.y, 0),
+                    inner + Vec3(q.max.x, q.max.y, 0), inner + Vec3(q.max.x, q.min.y, 0)},
+                   Vec2(q.uvMin.x, q.uvMax.y), Vec2(q.uvMax.x, q.uvMin.y), Color(1, 1, 1, 1));
+        r.AddBatch(font.texture, true, false, first);
+    }
+    const Mat4 identity;
+    r.DrawFlat(viewProj ? *viewProj : identity, Ortho(float(w), float(h)));
+}
+
+void GLRenderer::DrawPausedOverlay(int w, int h)
+{
+    Impl& r = *impl_;
+    r.flat.clear();
+    r.batches.clear();
+    const float fw = float(w), fh = float(h);
+    r.Quad({Vec3(0, 0, 0), Vec3(0, fh, 0), Vec3(fw, fh, 0), Vec3(fw, 0, 0)}, Vec2(0, 0), Vec2(1, 1),
+           Color(0.05f, 0.07f, 0.15f, 0.45f));
+    r.AddBatch(r.white, false, false, 0);
+    const Impl::Font& font = r.FontFor("", engine_->Options().assetsDir);
+    if (font.atlas)
+    {
+        // Sized to the screen's shorter side, like the UI.
+        const float size = std::min(fw, fh) * 0.13f;
+        const Vec2 box(fw, size * 1.6f);
+        const Vec3 o(0, (fh - box.y) * 0.5f, 0);
+        const GLint first = GLint(r.flat.size());
+        r.glyphs.clear();
+        font.atlas->Layout("Paused", size, TextAnchor::MiddleCenter, box, r.glyphs);
+        for (const TextQuad& q : r.glyphs)
+            r.Quad({o + Vec3(q.min.x, q.min.y, 0), o + Vec3(q.min.x, q.max.y, 0),
+                    o + Vec3(q.max.x, q.max.y, 0), o + Vec3(q.max.x, q.min.y, 0)},
+                   Vec2(q.uvMin.x, q.uvMax.y), Vec2(q.uvMax.x, q.uvMin.y), Color(1, 1, 1, 1));
+        r.AddBatch(font.texture, true, false, first);
+    }
+    r.DrawFlat(Mat4(), Ortho(fw, fh));
 }
 
 void GLRenderer::Finish()

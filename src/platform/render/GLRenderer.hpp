@@ -27,6 +27,7 @@
 // window is, or with no display at all.
 #pragma once
 
+#include "common/Math.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/render/ImageFile.hpp"
 
@@ -67,6 +68,14 @@ public:
     // Off: the render pass draws nothing (a screenshot run skips the frames before its moment).
     void SetDrawing(bool drawing) { drawing_ = drawing; }
     bool Drawing() const { return drawing_; }
+    // The debug overlay over the frame: the navigation mesh, every enabled collider as a wire box
+    // (triggers yellow), and the frame time and object counts top left. F1 in a frame's input
+    // turns it on and off.
+    void SetDebugOverlay(bool on) { debugOverlay_ = on; }
+    bool DebugOverlay() const { return debugOverlay_; }
+    // A dimmed frame with "Paused" in the middle, for the window's pause.
+    void SetPausedOverlay(bool on) { pausedOverlay_ = on; }
+    bool PausedOverlay() const { return pausedOverlay_; }
 
     // Draws one frame now, as the render pass does.
     void DrawFrame();
@@ -85,10 +94,15 @@ public:
 
 private:
     struct Impl;
+    void DrawDebugOverlay(const Mat4* viewProj, int w, int h);
+    void DrawPausedOverlay(int w, int h);
+
     std::unique_ptr<Impl> impl_;
     Engine* engine_;
     RenderStats stats_;
     bool offscreen_ = false;
     bool drawing_ = true;
+    bool debugOverlay_ = false;
+    bool pausedOverlay_ = false;
 };
 } // namespace platform
