@@ -7,4 +7,5 @@
 #include "framework/IFactory.hpp"
 #include "framework/MB_Utilities.hpp"
 #include "framework/Singleton.hpp"
+#include "framework/Utilities.hpp"
 #include "framework/Yield_Utilities.hpp"

@@ -44,4 +44,19 @@ void RegisterFrameworkTypes(platform::Registry& registry)
     registry.AddAsset<VisualActionColorArgument>(std::string(VisualActionColorArgument::RegisteredName))
         .Field("colorValue", &VisualActionColorArgument::colorValue);
     registry.AddAsset<VisualActionArgs>("VisualActionArgs").Field("args", &VisualActionArgs::args);
+
+    registry.AddBase<VisualActionAbstractTrigger>("VisualActionAbstractTrigger");
+    registry.AddAsset<VisualActionButtonTrigger>("VisualActionButtonTrigger")
+        .Base<VisualActionAbstractTrigger>()
+        .Field("triggerButtonCode", &VisualActionButtonTrigger::triggerButtonCode);
+    registry.AddAsset<VisualActionTimerTrigger>("VisualActionTimerTrigger")
+        .Base<VisualActionAbstractTrigger>()
+        .Field("tickDuration", &VisualActionTimerTrigger::tickDuration)
+        .Min(0);
+    registry.AddComponent<VisualPrototyper>("VisualPrototyper")
+        .Field("visualActionTrigger", &VisualPrototyper::visualActionTrigger)
+        .Required()
+        .Field("actionBlocks", &VisualPrototyper::actionBlocks);
+    registry.AddComponent<VisualPrototyperSubscriber>("VisualPrototyperSubscriber")
+        .Field("visualActions", &VisualPrototyperSubscriber::visualActions);
 }

@@ -1,5 +1,5 @@
 // Registration of the framework's types for data files: the routine host, action blocks and
-// their actions, and the argument assets.
+// their actions, the argument assets, the triggers, the prototyper and its subscribers.
 #pragma once
 
 namespace platform

@@ -1,9 +1,10 @@
 // The framework's types in data files: a host placed in a scene, action blocks with designer
-// callback lists, argument assets.
+// callback lists, argument assets, a prototyper with its trigger asset and a subscriber.
 #include "framework/FrameworkTypes.hpp"
 #include "framework/MB_Utilities.hpp"
 #include "framework/VisualPrototyping/VisualPrototyping.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
@@ -142,4 +143,34 @@ TEST_F(FrameworkData, ArgumentAssetsAreReadBackByPositionAndType)
     EXPECT_THROW(args->GetArgumentValueAs<int>(3), std::invalid_argument);
     EXPECT_THROW(args->GetArgumentValueAs<int>(4), std::out_of_range);
     EXPECT_THROW(args->GetArgumentValueAs<int>(-1), std::out_of_range);
+}
+
+TEST_F(FrameworkData, APrototyperFromDataRunsItsBlocksOnItsKeyAndRefusesToLoadWithoutATrigger)
+{
+    files["settings/Keys.json"] = R"({"type": "VisualActionButtonTrigger", "triggerButtonCode": "Space"})";
+    files["scenes/First.json"] = R"({"objects": [
+        {"id": "proto", "components": [{"type": "VisualPrototyper", "visualActionTrigger": "settings/Keys.json",
+            "actionBlocks": [{"actionBlock": [{"action": [{"component": "Log", "op": "Info", "arg": "first"}]}]}]}]},
+        {"id": "sub", "components": [{"type": "VisualPrototyperSubscriber", "visualActions": [{"actionBlock": []},
+            {"actionBlock": [{"action": [{"component": "Log", "op": "Info", "arg": "second"}]}]}]}]}]})";
+    files["scenes/Second.json"] =
+        R"({"objects": [{"id": "proto", "components": [{"type": "VisualPrototyper"}]}]})";
+    ASSERT_TRUE(engine.LoadSceneNow("First")) << log.Entries().back().text;
+    auto* prototyper = scene().FindObjectOfType<VisualPrototyper>();
+    ASSERT_NE(prototyper, nullptr);
+    EXPECT_EQ(prototyper->visualActionTrigger->Name(), "Keys");
+    EXPECT_EQ(prototyper->subscribers.size(), 1u);
+    engine.Frame(0.02f);
+    for (const char* line : {"first", "second"})
+    {
+        engine.Input().Push(InputEvent::KeyDown(Key::Space));
+        engine.Frame(0.02f);
+        engine.Input().Push(InputEvent::KeyUp(Key::Space));
+        engine.Frame(0.02f);
+        EXPECT_EQ(log.CountOf(line), 1) << line;
+    }
+
+    EXPECT_FALSE(engine.LoadSceneNow("Second"));
+    EXPECT_NE(log.Entries().back().text.find("visualActionTrigger"), std::string::npos)
+        << log.Entries().back().text;
 }
