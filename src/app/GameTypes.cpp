@@ -3,6 +3,7 @@
 #include "characters/CharacterTypes.hpp"
 #include "flow/FlowTypes.hpp"
 #include "framework/FrameworkTypes.hpp"
+#include "guidance/GuidanceTypes.hpp"
 #include "park/ParkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
@@ -14,4 +15,5 @@ void RegisterGameTypes(platform::Engine& engine)
     RegisterCharacterTypes(registry);
     RegisterFrameworkTypes(registry);
     RegisterParkTypes(registry);
+    RegisterGuidanceTypes(registry);
 }
