@@ -39,18 +39,7 @@ class FrameworkData : public ::testing::Test
 protected:
     FrameworkData()
     {
-        engine.Assets().SetFileReader(
-            [this](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                {
-                    error = "no such file";
-                    return false;
-                }
-                text = it->second;
-                return true;
-            });
+        engine.Assets().SetFileReader(AssetDatabase::MemoryReader(files));
         Registry& types = engine.Assets().Types();
         RegisterFrameworkTypes(types);
         types.AddComponent<AsksForHost>("AsksForHost");

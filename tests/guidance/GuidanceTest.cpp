@@ -45,18 +45,7 @@ class GuidanceTest : public ::testing::Test
 protected:
     GuidanceTest()
     {
-        engine.Assets().SetFileReader(
-            [this](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                {
-                    error = "no such file";
-                    return false;
-                }
-                text = it->second;
-                return true;
-            });
+        engine.Assets().SetFileReader(AssetDatabase::MemoryReader(files));
         RegisterGuidanceTypes(engine.Assets().Types());
         files["build.json"] = R"({"scenes": ["scenes/Effects.json"]})";
         files["animators/Pop.json"] = PopController(true);

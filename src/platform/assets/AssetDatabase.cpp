@@ -121,6 +121,21 @@ AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)), reader_
 
 AssetDatabase::~AssetDatabase() = default;
 
+FileReader AssetDatabase::MemoryReader(const std::map<std::string, std::string>& files)
+{
+    return [&files](const std::string& path, std::string& text, std::string& error)
+    {
+        auto it = files.find(path);
+        if (it == files.end())
+        {
+            error = "no such file";
+            return false;
+        }
+        text = it->second;
+        return true;
+    };
+}
+
 FileReader AssetDatabase::DiskReader(std::string root)
 {
     return [root = std::move(root)](const std::string& path, std::string& text, std::string& error)

@@ -39,6 +39,7 @@
 #include "platform/assets/Registry.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ public:
     // Replaces how files are read (tests hand in files from memory) and drops every cache.
     void SetFileReader(FileReader reader);
     static FileReader DiskReader(std::string root);
+    // Reads from a map of path to text that the caller keeps alive and may fill in later (tests,
+    // tools that build files in memory).
+    static FileReader MemoryReader(const std::map<std::string, std::string>& files);
 
     // The build. build.json is read on first use; when it is missing or bad the build has no
     // scenes and the reason is logged once and kept in BuildError.

@@ -28,21 +28,7 @@ class AnimationTest : public ::testing::Test
 protected:
     static constexpr float Dt = 0.02f;
 
-    AnimationTest()
-    {
-        engine.Assets().SetFileReader(
-            [this](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                {
-                    error = "no such file";
-                    return false;
-                }
-                text = it->second;
-                return true;
-            });
-    }
+    AnimationTest() { engine.Assets().SetFileReader(AssetDatabase::MemoryReader(files)); }
 
     Scene& scene() { return engine.GetScene(); }
     GameObject& Make(const std::string& name, Transform* parent = nullptr)

@@ -164,18 +164,7 @@ protected:
     void Reset()
     {
         engine = std::make_unique<Engine>();
-        engine->Assets().SetFileReader(
-            [this](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                {
-                    error = "no such file";
-                    return false;
-                }
-                text = it->second;
-                return true;
-            });
+        engine->Assets().SetFileReader(AssetDatabase::MemoryReader(files));
         RegisterTestTypes(engine->Assets().Types());
     }
 

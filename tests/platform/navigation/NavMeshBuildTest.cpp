@@ -196,21 +196,7 @@ TEST_F(NavMesh, ABuildLogsItsSizeAndTime)
 class NavMeshScenes : public ::testing::Test
 {
 protected:
-    NavMeshScenes()
-    {
-        engine.Assets().SetFileReader(
-            [this](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                {
-                    error = "no such file";
-                    return false;
-                }
-                text = it->second;
-                return true;
-            });
-    }
+    NavMeshScenes() { engine.Assets().SetFileReader(AssetDatabase::MemoryReader(files)); }
     LogCapture log;
     std::map<std::string, std::string> files;
     Engine engine;

@@ -13,20 +13,10 @@ using namespace platform;
 
 namespace
 {
-void UseFiles(Engine& engine, std::map<std::string, std::string> files)
+// The files outlive the engine: each test keeps its map until its end.
+void UseFiles(Engine& engine, const std::map<std::string, std::string>& files)
 {
-    engine.Assets().SetFileReader(
-        [files](const std::string& path, std::string& text, std::string& error)
-        {
-            auto it = files.find(path);
-            if (it == files.end())
-            {
-                error = "no such file";
-                return false;
-            }
-            text = it->second;
-            return true;
-        });
+    engine.Assets().SetFileReader(AssetDatabase::MemoryReader(files));
 }
 } // namespace
 
@@ -34,15 +24,16 @@ TEST(PhysicsData, ABodyFallsOntoAFloorLoadedFromAScene)
 {
     LogCapture log;
     Engine engine;
-    UseFiles(engine,
-             {{"build.json", R"({"scenes": ["scenes/Drop.json"]})"}, {"scenes/Drop.json", R"({"objects": [
+    const std::map<std::string, std::string> files{{"build.json", R"({"scenes": ["scenes/Drop.json"]})"},
+                                                   {"scenes/Drop.json", R"({"objects": [
         {"id": "floor", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [20, 1, 20], "isObstacle": false}]},
         {"id": "ball", "position": [0, 3, 0],
          "components": [{"type": "SphereCollider", "radius": 0.5, "layer": 3},
                         {"type": "Rigidbody", "useGravity": true}]},
         {"id": "zone", "components": [{"type": "CapsuleCollider", "isTrigger": true, "direction": 2}]}
-    ]})"}});
+    ]})"}};
+    UseFiles(engine, files);
     ASSERT_TRUE(engine.LoadSceneNow(0)) << (log.Entries().empty() ? "" : log.Entries().back().text);
     for (int i = 0; i < 150; ++i)
         engine.Frame(0.02f);
@@ -57,10 +48,11 @@ TEST(PhysicsData, ALayerOutOfRangeIsRefused)
 {
     LogCapture log;
     Engine engine;
-    UseFiles(engine,
-             {{"build.json", R"({"scenes": ["scenes/Bad.json"]})"},
-              {"scenes/Bad.json",
-               R"({"objects": [{"id": "a", "components": [{"type": "BoxCollider", "layer": 40}]}]})"}});
+    const std::map<std::string, std::string> files{
+        {"build.json", R"({"scenes": ["scenes/Bad.json"]})"},
+        {"scenes/Bad.json",
+         R"({"objects": [{"id": "a", "components": [{"type": "BoxCollider", "layer": 40}]}]})"}};
+    UseFiles(engine, files);
     EXPECT_FALSE(engine.LoadSceneNow(0));
     EXPECT_TRUE(log.Contains("layer"));
 }
