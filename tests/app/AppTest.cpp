@@ -21,9 +21,9 @@ struct ProcessResult
     std::string lastLine;
 };
 
-ProcessResult Exec(const std::string& args)
+// Runs a shell command line and keeps what it printed on stdout.
+ProcessResult Shell(const std::string& cmd)
 {
-    std::string cmd = std::string(TP_EXECUTABLE) + " " + args + " 2>/dev/null";
     ProcessResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -39,6 +39,11 @@ ProcessResult Exec(const std::string& args)
         trimmed.pop_back();
     r.lastLine = trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
     return r;
+}
+
+ProcessResult Exec(const std::string& args)
+{
+    return Shell(std::string(TP_EXECUTABLE) + " " + args + " 2>/dev/null");
 }
 
 class AppTest : public ::testing::Test
@@ -141,15 +146,9 @@ TEST_F(AppTest, WithoutADisplayTheWindowedGameSaysSoAndExitsWith3)
 {
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TP_EXECUTABLE) +
                             " --frames 1 --data-dir " + dir.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string all;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        all.append(buf.data(), n);
-    const int status = pclose(p);
-    ASSERT_EQ(WEXITSTATUS(status), 3) << all;
+    const ProcessResult run = Shell(cmd);
+    const std::string& all = run.out;
+    ASSERT_EQ(run.code, 3) << all;
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
     EXPECT_NE(all.find("no display"), std::string::npos) << all;
     EXPECT_NE(all.find("--headless"), std::string::npos) << all;
@@ -213,15 +212,9 @@ TEST_F(AppTest, EscapePausesTheWindowOnly)
     const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() +
                             " xvfb-run -a -s '-screen 0 640x1024x24' " + std::string(TP_EXECUTABLE) +
                             " --frames 45" + script + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string all;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        all.append(buf.data(), n);
-    const int status = pclose(p);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << all;
+    const ProcessResult run = Shell(cmd);
+    const std::string& all = run.out;
+    ASSERT_EQ(run.code, 0) << all;
     // Real time in a window: the pause comes after about a quarter of a second of play, and the
     // frames shown after it add nothing.
     const double sim = SimSeconds(all);
@@ -238,15 +231,9 @@ TEST_F(AppTest, ABadDataFileStopsTheStartWithItsMessage)
           R"({"objects": [{"name": "L", "components": [{"type": "LevelLoader", "gameSettings": 3}]}]})");
     std::string cmd = std::string(TP_EXECUTABLE) + " --headless --frames 1 --assets " + assets.string() +
                       " --data-dir " + dir.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string all;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        all.append(buf.data(), n);
-    int status = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const ProcessResult run = Shell(cmd);
+    const std::string& all = run.out;
+    EXPECT_EQ(run.code, 2);
     EXPECT_NE(all.find("scenes/Boot.json"), std::string::npos) << all;
     EXPECT_NE(all.find("LevelLoader"), std::string::npos) << all;
     EXPECT_NE(all.find("gameSettings"), std::string::npos) << all;
