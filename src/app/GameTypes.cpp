@@ -1,12 +1,15 @@
 #include "app/App.hpp"
 
 #include "characters/CharacterTypes.hpp"
+#include "economy/EconomyTypes.hpp"
 #include "flow/FlowTypes.hpp"
 #include "framework/FrameworkTypes.hpp"
 #include "guidance/GuidanceTypes.hpp"
 #include "park/ParkTypes.hpp"
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/loop/Engine.hpp"
+#include "visitors/VisitorTypes.hpp"
+#include "workers/WorkerTypes.hpp"
 
 void RegisterGameTypes(platform::Engine& engine)
 {
@@ -16,4 +19,7 @@ void RegisterGameTypes(platform::Engine& engine)
     RegisterFrameworkTypes(registry);
     RegisterParkTypes(registry);
     RegisterGuidanceTypes(registry);
+    RegisterVisitorTypes(registry);
+    RegisterEconomyTypes(registry);
+    RegisterWorkerTypes(registry);
 }

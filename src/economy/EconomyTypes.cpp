@@ -1,0 +1,8 @@
+#include "economy/EconomyTypes.hpp"
+
+#include "platform/assets/Registry.hpp"
+
+void RegisterEconomyTypes(platform::Registry& registry)
+{
+    (void)registry;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform
+{
+class Registry;
+}
+
+void RegisterEconomyTypes(platform::Registry& registry);

@@ -1,0 +1,57 @@
+#include "visitors/CharacterMovement.hpp"
+
+#include "platform/navigation/NavMeshAgent.hpp"
+#include "platform/scene/GameObject.hpp"
+
+void CharacterMovement::onCreated()
+{
+    navMeshAgent = GetComponent<platform::NavMeshAgent>();
+}
+
+void CharacterMovement::onStarted()
+{
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->speed = settingsCharacter->Speed();
+}
+
+void CharacterMovement::Move(Vec3 position)
+{
+    platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent && agent->Enabled())
+        agent->SetDestination(position);
+}
+
+void CharacterMovement::ActivateMovement(bool isActive)
+{
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->SetEnabled(isActive);
+}
+
+bool CharacterMovement::IsEndRun() const
+{
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (!agent || !agent->Enabled() || agent->PathPending())
+        return false;
+    return agent->RemainingDistance() <= agent->stoppingDistance;
+}
+
+float CharacterMovement::CurrentSpeed() const
+{
+    const platform::NavMeshAgent* agent = navMeshAgent.Get();
+    if (!agent)
+        return 0;
+    return agent->Velocity().Length() / agent->speed;
+}
+
+void CharacterMovement::SetSpeedModifier(float value)
+{
+    speedModifier = value;
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->speed = settingsCharacter->Speed() * value;
+}
+
+void CharacterMovement::UpdateSpeed()
+{
+    if (platform::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->speed = speedModifier * settingsCharacter->Speed();
+}
