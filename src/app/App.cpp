@@ -1,5 +1,6 @@
 #include "app/App.hpp"
 
+#include "app/Autoplay.hpp"
 #include "app/Report.hpp"
 #include "app/WinCounter.hpp"
 #include "common/Random.hpp"
@@ -177,6 +178,10 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
                     paused = !paused;
             });
 
+    std::optional<AutoplayBot> bot;
+    if (o.autoplay)
+        bot.emplace();
+
     WinCounter wins;
     wins.AfterFrame(engine);
     auto start = std::chrono::steady_clock::now();
@@ -211,6 +216,8 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         }
         if (player)
             frameDt = player->BeforeFrame(engine, frameDt);
+        if (bot)
+            bot->BeforeFrame(engine, frameDt);
         if (screenshot && engine.Time().time + frameDt >= o.screenshotAt - 1e-9)
         {
             renderer->SetDrawing(true);

@@ -63,6 +63,8 @@ const char* UsageText()
            "  --report json       print a one-line JSON report as the last line of stdout at exit\n"
            "  --input-script FILE replay the input events of FILE (its seed and frame times too, unless\n"
            "                      --seed or --frames / --seconds say otherwise)\n"
+           "  --autoplay          a bot plays: it taps start, buys, pumps, fills, collects, upgrades and\n"
+           "                      continues after a win, through the stick and the buttons only\n"
            "  --record FILE       write the run's input, seed and frame times to FILE as an input script\n"
            "  --screenshot FILE   play at the fixed frame time up to --at, draw that frame into FILE (PNG),\n"
            "                      then exit; needs no display\n"
@@ -147,6 +149,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             if (!value(o.inputScript) || o.inputScript.empty())
                 return fail("--input-script needs a file");
         }
+        else if (a == "--autoplay")
+            o.autoplay = true;
         else if (a == "--record")
         {
             if (!value(o.recordPath) || o.recordPath.empty())
@@ -174,6 +178,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
     }
     if (o.frames && o.seconds)
         return fail("give --frames or --seconds, not both");
+    if (o.autoplay && !o.inputScript.empty())
+        return fail("give --autoplay or --input-script, not both");
     if (o.screenshotAtGiven && o.screenshot.empty())
         return fail("--at is the moment of a --screenshot; give --screenshot FILE too");
     if (!o.screenshot.empty() && o.headless)

@@ -20,6 +20,7 @@ struct AppOptions
     std::string scene;     // start here instead of the boot scene
     bool reportJson = false;
     std::string inputScript; // replay this input script
+    bool autoplay = false;   // the bot plays through the stick and the buttons
     std::string recordPath;  // write the run's input as a script here
     std::string screenshot;  // render the frame at `screenshotAt` seconds of game time here, then exit
     double screenshotAt = 0;

@@ -212,6 +212,35 @@ bool NavigationSystem::Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) 
     return true;
 }
 
+bool NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const
+{
+    corners.clear();
+    Vec3 start, end;
+    unsigned int startPoly = 0, endPoly = 0;
+    if (!Snap(from, start, startPoly) || !Snap(to, end, endPoly))
+        return false;
+    const dtQueryFilter* filter = crowd_ ? crowd_->getFilter(0) : &DefaultFilter();
+    constexpr int MaxPolys = 256;
+    dtPolyRef polys[MaxPolys];
+    int count = 0;
+    const float s[3] = {start.x, start.y, start.z};
+    const float e[3] = {end.x, end.y, end.z};
+    if (dtStatusFailed(query_->findPath(startPoly, endPoly, s, e, filter, polys, &count, MaxPolys)) || count == 0)
+        return false;
+    // A partial path ends in the last polygon it reached: aim for the point there nearest `to`.
+    float last[3] = {e[0], e[1], e[2]};
+    if (polys[count - 1] != endPoly)
+        query_->closestPointOnPoly(polys[count - 1], e, last, nullptr);
+    constexpr int MaxCorners = 64;
+    float points[MaxCorners * 3];
+    int n = 0;
+    if (dtStatusFailed(query_->findStraightPath(s, last, polys, count, points, nullptr, nullptr, &n, MaxCorners)))
+        return false;
+    for (int i = 0; i < n; ++i)
+        corners.push_back(ToVec(points + i * 3));
+    return !corners.empty();
+}
+
 void NavigationSystem::MeshTriangles(std::vector<Vec3>& out) const
 {
     out.clear();

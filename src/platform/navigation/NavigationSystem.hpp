@@ -58,6 +58,10 @@ public:
     const NavMeshInfo& MeshInfo() const { return info_; }
     // The mesh point nearest to `position` within the search box, if any.
     bool SamplePosition(Vec3 position, Vec3& onMesh) const;
+    // The corners of the straightened path between the mesh points nearest `from` and `to`,
+    // both ends included; a path cut short ends at the mesh point nearest `to` that it reaches.
+    // False, with `corners` empty, without a mesh or when either end is off it.
+    bool FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const;
     // The mesh's surface as triangles, three corners each in order, for drawing it (the detail
     // mesh, which follows the floor's height); empty without a mesh.
     void MeshTriangles(std::vector<Vec3>& out) const;
