@@ -1,8 +1,11 @@
 #include "guidance/GuidanceTypes.hpp"
 
+#include "characters/PlayerController.hpp"
+#include "flow/GameController.hpp"
 #include "guidance/Bildboard.hpp"
 #include "guidance/DestroyAfterAnimation.hpp"
 #include "guidance/PointerArrow/PointerArrow.hpp"
+#include "guidance/PurchasePointers.hpp"
 #include "platform/assets/Registry.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -37,4 +40,8 @@ void RegisterGuidanceTypes(platform::Registry& registry)
                            "children";
                 return "";
             });
+    registry.AddComponent<PurchasePointers>("PurchasePointers")
+        .Field("pointerArrowController", &PurchasePointers::pointerArrowController)
+        .Field("gameController", &PurchasePointers::gameController)
+        .Field("player", &PurchasePointers::player);
 }
