@@ -91,6 +91,7 @@ void GameController::StartGame()
     // A level may come without a tutorial; play then simply starts.
     if (IOnboarding* onboarding = onboardingController.Get())
         onboarding->StartOnboarding();
+    OnStartGame.Invoke();
 }
 
 void GameController::OnTrampolineBought()

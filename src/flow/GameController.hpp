@@ -38,6 +38,8 @@ public:
     // Every trampoline of the scene, found on start; the level is won when all are bought.
     std::vector<Ref<TrampolineController>> trampolines;
     bool isWon = false;
+    // Raised once play has begun at the start tap, after the player is switched on.
+    Event<> OnStartGame;
 
     // Finds the store and the tutorial on its own object and hands the store to the panels.
     void onCreated() override;

@@ -3,6 +3,7 @@
 // context. Set TP_RENDER_OUT to a directory to keep the frames there.
 #include "app/App.hpp"
 #include "flow/PanelStartGame.hpp"
+#include "guidance/PointerArrow/PointerIcon.hpp"
 #include "platform/backends/Backend.hpp"
 #include "platform/input/InputScript.hpp"
 #include "platform/input/InputSystem.hpp"
@@ -334,4 +335,26 @@ TEST_F(Level1Screenshot, AFrameRendersQuicklyAt540x960)
     std::printf("Level1 frame offscreen at 540x960: %.2f ms on %s\n", ms, renderer->Description().c_str());
     // Generous: sanitizer builds and a busy machine still pass; the benchmark holds the real figure.
     EXPECT_LT(ms, 250.0);
+}
+
+TEST_F(Level1Screenshot, AZoneOutOfViewHasItsPointerDrawnAtTheScreenEdge)
+{
+    // By 8 s the tutorial has bought the first trampoline and walks west, the second zone beyond
+    // the left edge.
+    RunTo(8.0, true);
+    Keep("level1-pointer");
+    const PointerArrow::PointerIcon* shown = nullptr;
+    for (const auto* icon : engine->GetScene().FindObjectsOfType<PointerArrow::PointerIcon>())
+        if (icon->isShow && icon->transform().LocalScale().x > 0.99f)
+            shown = icon;
+    ASSERT_NE(shown, nullptr) << "no pointer on screen";
+    const Vec3 tip = shown->transform().Position();
+    const Vec3 inward = shown->transform().Rotation() * Vec3(0, -1, 0);
+    // The pink chevron just inside the tip, the gold coin further in.
+    auto pink = [](Rgb c) { return c.r > 200 && c.g < 110 && c.b > 90 && c.b < 170; };
+    auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 110; };
+    const Vec3 arrow = tip + inward * 25, coin = tip + inward * 70;
+    EXPECT_GT(Share(Rect(arrow.x - 20, arrow.y - 20, 40, 40), pink, 1), 0.1f) << tip.x << ", " << tip.y;
+    EXPECT_GT(Share(Rect(coin.x - 15, coin.y - 15, 30, 30), gold, 1), 0.6f) << tip.x << ", " << tip.y;
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
 }
