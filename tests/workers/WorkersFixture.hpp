@@ -48,7 +48,7 @@ inline const char* YardScene = R"({"objects": [
   {"id": "spawn", "position": [0, 0, -4]},
   {"id": "workers", "components": [{"type": "WorkersController", "spawnPosition": "#spawn",
     "workerTemplate": "templates/Worker.json", "maxCountWorker": 2, "pump": "#pump",
-    "trampolines": ["#Bed"]}]}
+    "trampolines": ["#Bed"]}]}EXTRA
 ]})";
 
 class WorkersTest : public ::testing::Test
@@ -82,11 +82,13 @@ protected:
     }
     ~WorkersTest() override { engine.Shutdown(); }
 
-    // The yard with a trampoline of `capacity` units, bought and open for air.
-    void LoadYard(float capacity = 20)
+    // The yard with a trampoline of `capacity` units, bought and open for air; `extra` adds
+    // objects (a comma first).
+    void LoadYard(float capacity = 20, const std::string& extra = "")
     {
         std::string scene = YardScene;
         scene.replace(scene.find("CAPACITY"), 8, std::to_string(capacity));
+        scene.replace(scene.find("EXTRA"), 5, extra);
         files["scenes/Yard.json"] = scene;
         ASSERT_TRUE(engine.LoadSceneNow("Yard")) << (log.Entries().empty() ? "" : log.Entries().back().text);
         Frames(1);
