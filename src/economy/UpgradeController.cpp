@@ -38,6 +38,9 @@ void UpgradeController::onStarted()
     panel.Workers().Init();
     panel.TrampolineCapacity().button->OnClick().AddListener([this] { BuyTrampolineCapacity(); });
     panel.TrampolineCapacity().Init();
+    // The panel is designed interactable so that showing it can restore that; until the player
+    // walks in it must be hidden, or taps on its invisible buttons would buy.
+    panel.Activate(isActivate);
 }
 
 void UpgradeController::onVolumeEnter(platform::Collider& other)

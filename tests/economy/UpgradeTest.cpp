@@ -247,6 +247,7 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
     player.AddComponent<TestPlayer>();
     player.transform().SetPosition({0, 0.3f, -6});
     EXPECT_FALSE(Panel().animator->GetBool(showHash));
+    EXPECT_FALSE(Panel().canvasGroup->Interactable()) << "hidden buttons must not take taps";
 
     visitor.transform().SetPosition({0, 0.3f, 2});
     Frames(3);
