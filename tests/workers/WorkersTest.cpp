@@ -47,7 +47,8 @@ TEST_F(WorkersTest, TheSpawnerStopsAtItsMaximum)
     }
 
     Worker& w = *Spawner().workers[0];
-    EXPECT_LT((w.transform().Position() - Vec3(0, 0, -4)).Length(), 1e-3f) << "at the spawn spot, on the mesh";
+    EXPECT_LT((w.transform().Position() - Vec3(0, 0, -4)).Length(), 1e-3f)
+        << "at the spawn spot, on the mesh";
     EXPECT_EQ(w.transform().Rotation(), Quat::Identity());
     EXPECT_EQ(w.transform().Parent(), nullptr);
     EXPECT_TRUE(w.IsActive());
