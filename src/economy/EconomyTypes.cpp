@@ -1,8 +1,67 @@
 #include "economy/EconomyTypes.hpp"
 
+#include "characters/SettingsCharacter.hpp"
+#include "economy/PanelUpgrade.hpp"
+#include "economy/UpgradeController.hpp"
+#include "flow/PanelGame.hpp"
+#include "flow/PlayerPrefsController.hpp"
+#include "park/TrampolineController.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/assets/Registry.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "workers/WorkersController.hpp"
+
+#include <string>
 
 void RegisterEconomyTypes(platform::Registry& registry)
 {
-    (void)registry;
+    // Upgrades: the zone and its panel.
+    {
+        using ItemUpgrade = PanelUpgrade::ItemUpgrade;
+        // `index` is left out on purpose: every level starts each upgrade at its first price.
+        registry.AddRecord<ItemUpgrade>("ItemUpgrade")
+            .Field("button", &ItemUpgrade::button)
+            .Required()
+            .Field("textLevel", &ItemUpgrade::textLevel)
+            .Required()
+            .Field("textPrice", &ItemUpgrade::textPrice)
+            .Required()
+            // The price label shows the first price from the start, so there must be one.
+            .Field("prices", &ItemUpgrade::prices)
+            .Required()
+            .NonEmpty()
+            .Min(0);
+        registry.AddComponent<PanelUpgrade>("PanelUpgrade")
+            .Field("workerSpeed", &PanelUpgrade::workerSpeed)
+            .Required()
+            .Field("workers", &PanelUpgrade::workers)
+            .Required()
+            .Field("trampolineCapacity", &PanelUpgrade::trampolineCapacity)
+            .Required()
+            .Check(
+                [](const PanelUpgrade& panel) -> std::string
+                {
+                    // Looked up on creation and used without a check when the player walks in.
+                    if (!panel.gameObject().GetComponent<platform::CanvasGroup>())
+                        return "a panel needs a CanvasGroup on its object";
+                    if (!panel.gameObject().GetComponent<platform::Animator>())
+                        return "a panel needs an Animator on its object";
+                    return "";
+                });
+        registry.AddComponent<UpgradeController>("UpgradeController")
+            .Field("panelUpgrade", &UpgradeController::panelUpgrade)
+            .Required()
+            .Field("panelGame", &UpgradeController::panelGame)
+            .Required()
+            .Field("playerPrefs", &UpgradeController::playerPrefs)
+            .Required()
+            .Field("workersController", &UpgradeController::workersController)
+            .Required()
+            .Field("workerSettings", &UpgradeController::workerSettings)
+            .Required()
+            .Field("trampolineControllers", &UpgradeController::trampolineControllers)
+            .Required();
+    }
 }

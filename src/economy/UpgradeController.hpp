@@ -4,12 +4,12 @@
 #pragma once
 
 #include "common/Handle.hpp"
+#include "economy/PanelUpgrade.hpp"
 #include "platform/scene/Component.hpp"
 
 #include <memory>
 #include <vector>
 
-class PanelUpgrade;
 class PanelGame;
 class PlayerPrefsController;
 class WorkersController;
@@ -39,4 +39,9 @@ public:
     void BuyWorkerSpeed();
     void BuyWorker();
     void BuyTrampolineCapacity();
+
+private:
+    // Pays the item's current price and moves it one level up; false, changing nothing, at the
+    // maximum or when the balance is short.
+    bool Pay(PanelUpgrade::ItemUpgrade& item);
 };

@@ -1,0 +1,10 @@
+#include "workers/BehaviorTree/BTree.hpp"
+
+namespace BehaviorTree
+{
+void BTree::Tick()
+{
+    if (root)
+        root->Evaluate();
+}
+} // namespace BehaviorTree
