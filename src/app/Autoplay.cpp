@@ -4,6 +4,8 @@
 #include "characters/IInflateController.hpp"
 #include "characters/PlayerController.hpp"
 #include "economy/ICoin.hpp"
+#include "economy/PanelUpgrade.hpp"
+#include "economy/UpgradeController.hpp"
 #include "flow/BasePanel.hpp"
 #include "flow/GameController.hpp"
 #include "flow/PanelLose.hpp"
@@ -177,6 +179,34 @@ void AutoplayBot::Decide(Engine& engine)
             needsAir = t;
     }
 
+    // Upgrades once a trampoline earns: each one at least once before the level is won, more only
+    // with the next trampoline's price to spare.
+    UpgradeController* upgrade = scene.FindObjectOfType<UpgradeController>();
+    PanelUpgrade* panel = upgrade ? upgrade->panelUpgrade.Get() : nullptr;
+    if (panel && anyBought)
+    {
+        int nextPrice = 0;
+        for (const TrampolineBuy* zone : zones)
+            if (zone->price > 0 && (nextPrice == 0 || zone->price < nextPrice))
+                nextPrice = zone->price;
+        PanelUpgrade::ItemUpgrade* items[] = {&panel->Workers(), &panel->TrampolineCapacity(),
+                                              &panel->WorkerSpeed()};
+        for (int i = 0; i < 3; ++i)
+        {
+            const PanelUpgrade::ItemUpgrade& item = *items[i];
+            if (item.IsMax() || item.Price() > balance)
+                continue;
+            if (item.index > 0 && balance - item.Price() < nextPrice)
+                continue;
+            task_ = Task::Upgrade;
+            taskIndex_ = i;
+            target_ = upgrade->transform().Position();
+            radius_ = 0.5f;
+            goal_ = std::string("upgrade ") + (i == 0 ? "workers" : i == 1 ? "capacity" : "speed");
+            return;
+        }
+    }
+
     // A trampoline the balance pays for; the very first one is bought on whatever the start gives.
     for (size_t i = 0; i < zones.size(); ++i)
     {
@@ -230,7 +260,8 @@ void AutoplayBot::BeforeFrame(Engine& engine, float dt)
     {
         lastGoal_ = goal_;
         PlayerPrefsController* p = engine.GetScene().FindObjectOfType<PlayerPrefsController>();
-        std::fprintf(stderr, "%8.2f %-24s coins %d\n", engine.Time().time, goal_.c_str(), p ? p->CountCoin() : -1);
+        std::fprintf(stderr, "%8.2f %-24s coins %d\n", engine.Time().time, goal_.c_str(),
+                     p ? p->CountCoin() : -1);
     }
     tapCooldown_ -= dt;
     pathAge_ += dt;
@@ -325,6 +356,19 @@ void AutoplayBot::BeforeFrame(Engine& engine, float dt)
     }
     if (SteerTo(engine, target_, radius_))
     {
+        if (task_ == Task::Upgrade)
+        {
+            UpgradeController* upgrade = scene.FindObjectOfType<UpgradeController>();
+            PanelUpgrade* panel = upgrade ? upgrade->panelUpgrade.Get() : nullptr;
+            if (!panel || !upgrade->IsActivate())
+                return;
+            PanelUpgrade::ItemUpgrade* items[] = {&panel->Workers(), &panel->TrampolineCapacity(),
+                                                  &panel->WorkerSpeed()};
+            Button* button = items[taskIndex_]->button.Get();
+            if (!button || Tap(engine, *button))
+                task_ = Task::None;
+            return;
+        }
         if (task_ == Task::Coin || task_ == Task::Idle)
             task_ = Task::None;
     }

@@ -2,6 +2,7 @@
 
 #include "characters/PlayerController.hpp"
 #include "characters/PlayerInflateController.hpp"
+#include "economy/UpgradeController.hpp"
 #include "flow/GameController.hpp"
 #include "guidance/Bildboard.hpp"
 #include "guidance/DestroyAfterAnimation.hpp"
@@ -36,6 +37,8 @@ void RegisterGuidanceTypes(platform::Registry& registry)
         .Field("player", &OnboardingController::player)
         .Required()
         .Field("pump", &OnboardingController::pump)
+        .Required()
+        .Field("upgrade", &OnboardingController::upgrade)
         .Required()
         .Field("trampoline", &OnboardingController::trampoline)
         .Required();

@@ -1,6 +1,7 @@
 // The tutorial's six states driven by stand-ins for the trampoline's and the player's fill, the
 // coin balance and the upgrade zone; and the guide arrow's layout between two transforms.
 #include "characters/PlayerInflateController.hpp"
+#include "economy/UpgradeController.hpp"
 #include "flow/PlayerPrefsController.hpp"
 #include "guidance/GuidanceTypes.hpp"
 #include "guidance/OnboardingArrow.hpp"
@@ -35,6 +36,13 @@ struct FakeTrampoline : TrampolineController
     float GetPrecentInflate() const override { return fill; }
 };
 
+// The zone as the tutorial reads it: whether the player stands in it.
+struct FakeUpgrade : UpgradeController
+{
+    void onCreated() override {}
+    void onStarted() override {}
+};
+
 struct FakeAir : PlayerInflateController
 {
     float total = 0;
@@ -49,6 +57,7 @@ protected:
     Engine engine;
     FakeTrampoline* trampoline = nullptr;
     FakeAir* player = nullptr;
+    FakeUpgrade* upgrade = nullptr;
     PlayerPrefsController* prefs = nullptr;
     OnboardingController* tutorial = nullptr;
     Transform* pump = nullptr;
@@ -65,6 +74,8 @@ protected:
         trampoline = &scene().CreateObject("Trampoline").AddComponent<FakeTrampoline>();
         trampoline->transform().SetPosition(Vec3(10, 0, 0));
         player = &scene().CreateObject("Player").AddComponent<FakeAir>();
+        upgrade = &scene().CreateObject("Upgrade").AddComponent<FakeUpgrade>();
+        upgrade->transform().SetPosition(Vec3(0, 0, 2));
         pump = &scene().CreateObject("Pump").transform();
         pump->SetPosition(Vec3(-5, 0, 5));
         GameObject& level = scene().CreateObject("Level");
@@ -77,6 +88,7 @@ protected:
         tutorial->player = player;
         tutorial->pump = pump;
         tutorial->trampoline = trampoline;
+        tutorial->upgrade = upgrade;
         scene().EndBatch(true);
         prefs->countCoin = 0;
     }
@@ -131,9 +143,18 @@ TEST_F(OnboardingTest, TheArrowLeadsToTheTrampolineThePumpAndBackThenWaitsForCoi
     prefs->countCoin = 14;
     Frames(2);
     EXPECT_EQ(tutorial->stateOnboarding, StateOnboarding::State4);
+    upgrade->isActivate = true; // standing in the zone before State5 counts for nothing
+    Frames();
+    upgrade->isActivate = false;
     prefs->countCoin = 15;
     Frames();
     EXPECT_EQ(tutorial->stateOnboarding, StateOnboarding::State5);
+    EXPECT_EQ(PointsAt(), &upgrade->transform());
+
+    upgrade->isActivate = true;
+    Frames();
+    EXPECT_EQ(tutorial->stateOnboarding, StateOnboarding::End);
+    EXPECT_TRUE(Arrows().empty());
     for (const LogEntry& e : log.Entries())
         EXPECT_NE(e.level, LogLevel::Error) << e.text;
 }
