@@ -62,17 +62,7 @@ class VisitorTest : public park_test::ParkTest
 protected:
     VisitorTest()
     {
-        FileReader disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS);
-        engine.Assets().SetFileReader(
-            [this, disk](const std::string& path, std::string& text, std::string& error)
-            {
-                if (auto it = files.find(path); it != files.end())
-                {
-                    text = it->second;
-                    return true;
-                }
-                return disk(path, text, error);
-            });
+        ReadFiles();
         RegisterGameTypes(engine);
         VisitorStats::Reset();
         Random::Global().Seed(3);
@@ -85,6 +75,22 @@ protected:
     }
 
     std::map<std::string, std::string> files;
+
+    // Reads `files` first, the real assets otherwise; installing it again drops every cache.
+    void ReadFiles()
+    {
+        FileReader disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS);
+        engine.Assets().SetFileReader(
+            [this, disk](const std::string& path, std::string& text, std::string& error)
+            {
+                if (auto it = files.find(path); it != files.end())
+                {
+                    text = it->second;
+                    return true;
+                }
+                return disk(path, text, error);
+            });
+    }
 
     TemplateRef Template(const std::string& path)
     {
