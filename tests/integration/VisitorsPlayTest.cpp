@@ -4,8 +4,10 @@
 #include "LevelFixture.hpp"
 
 #include "economy/ICoin.hpp"
+#include "platform/navigation/Navigation.hpp"
 #include "platform/physics/Collider.hpp"
 #include "visitors/VisitorController.hpp"
+#include "visitors/VisitorCreator.hpp"
 #include "visitors/VisitorStats.hpp"
 
 #include <algorithm>
@@ -89,3 +91,66 @@ TEST_F(VisitorsPlay, Level1VisitorsJumpDropCoinsAndLeaveWithoutPilingUp)
     EXPECT_GE(bounces, 30);
 }
 } // namespace
+
+class VisitorsWalk : public LevelTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    // Whether an agent standing at `from` finds a whole path to `to` over the level's mesh.
+    bool Reachable(Vec3 from, Vec3 to)
+    {
+        GameObject& probe = scene().CreateObject("Probe");
+        probe.transform().SetPosition(from);
+        NavMeshAgent& agent = probe.AddComponent<NavMeshAgent>();
+        agent.radius = 0.3f;
+        agent.SetDestination(to);
+        for (int i = 0; i < 10 && agent.PathPending(); ++i)
+            Frame();
+        const bool whole =
+            agent.PathStatus() == NavPathStatus::Complete && Distance(agent.Destination(), to) < 0.3f;
+        scene().Destroy(&probe);
+        return whole;
+    }
+};
+
+TEST_P(VisitorsWalk, FromTheEntranceToTheQueueEveryTrampolineAndTheExit)
+{
+    ASSERT_TRUE(engine.LoadSceneNow(GetParam()));
+    VisitorCreator& creator = *scene().FindObjectOfType<VisitorCreator>();
+    const Vec3 spawn = creator.spawnPosition->Position();
+    const Vec3 exit = creator.exitPosition->Position();
+    EXPECT_EQ(creator.trampolines.size(), scene().FindObjectsOfType<TrampolineController>().size());
+    EXPECT_EQ(creator.pointsQueue.size(), 5u);
+    for (const TrampolinePosition& place : creator.pointsQueue)
+        EXPECT_TRUE(Reachable(spawn, place.transform->Position())) << "queue place";
+    const Vec3 head = creator.pointsQueue[0].transform->Position();
+    for (const Ref<TrampolineController>& t : creator.trampolines)
+    {
+        SCOPED_TRACE(t->gameObject().transform().Parent()->gameObject().Name());
+        EXPECT_EQ(t->exitPosition, exit);
+        EXPECT_TRUE(Reachable(head, t->startPosition->Position())) << "start spot";
+        for (const Ref<Transform>& spot : t->exitTrampoline)
+            EXPECT_TRUE(Reachable(spot->Position(), exit)) << "from an exit spot";
+    }
+
+    // The first five visitors walk in and stand in their places.
+    ASSERT_TRUE(RunUntil([&] { return creator.visitors.size() == 5; }, 6));
+    EXPECT_TRUE(RunUntil(
+        [&]
+        {
+            for (const VisitorDataPtr& data : creator.visitors)
+                if (data->visitor->isRunning())
+                    return false;
+            return true;
+        },
+        15))
+        << "a visitor never reached its queue place";
+    for (const VisitorDataPtr& data : creator.visitors)
+    {
+        auto* v = dynamic_cast<VisitorController*>(data->visitor.Get());
+        const Vec3 place = creator.pointsQueue[static_cast<size_t>(data->indexPlace)].transform->Position();
+        EXPECT_LT(Distance(v->transform().Position(), place), 0.3f);
+    }
+    EXPECT_EQ(Problems(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, VisitorsWalk, ::testing::Values("Level1", "Level2", "Level3"));
