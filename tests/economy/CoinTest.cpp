@@ -148,7 +148,14 @@ TEST_F(CoinTest, ThePickUpStartsWhereTheCoinIsAndEndsExactlyOnAMovingTarget)
     Frames(1);
     coin.transform().SetPosition({0, 0.25f, 0});
     int credited = 0;
-    coin.PickUp(target.transform(), [&](int value) { credited += value; });
+    Vec3 endPosition, endScale{1, 1, 1};
+    coin.PickUp(target.transform(),
+                [&](int value)
+                {
+                    credited += value;
+                    endPosition = coin.transform().Position();
+                    endScale = coin.transform().LocalScale();
+                });
     EXPECT_EQ(coin.transform().Position(), Vec3(0, 0.25f, 0)) << "f is 0 in the first frame";
     EXPECT_EQ(coin.transform().LocalScale(), Vec3(0.5f, 0.5f, 0.5f));
 
@@ -160,11 +167,10 @@ TEST_F(CoinTest, ThePickUpStartsWhereTheCoinIsAndEndsExactlyOnAMovingTarget)
         Frames(1);
     }
     EXPECT_EQ(credited, 3);
-    EXPECT_EQ(coin.transform().Position(), last);
-    EXPECT_EQ(coin.transform().LocalScale(), Vec3(0, 0, 0));
+    EXPECT_EQ(endPosition, last);
+    EXPECT_EQ(endScale, Vec3(0, 0, 0));
     EXPECT_NEAR(engine.Time().time, 0.02 + 0.5 + 0.02, 0.021) << "the flight takes half of durationAnim";
-    Frames(1);
-    EXPECT_FALSE(clone);
+    EXPECT_FALSE(clone) << "removed at the end of the frame it arrived in";
 
     // Without a callback the coin still goes, crediting nobody.
     Coin& other = MakeCoin();
