@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Report.hpp"
+#include "app/RunTotals.hpp"
 #include "app/WinCounter.hpp"
 #include "common/Random.hpp"
 #include "flow/PlayerPrefsController.hpp"
@@ -116,6 +117,8 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
     const uint64_t seed = player && player->Script().seed && !o.seedGiven ? *player->Script().seed : o.seed;
     Random::Global().Seed(seed);
 
+    RunTotals totals;
+    totals.Begin();
     platform::Engine engine(eo);
     if (player)
         player->Start(engine);
@@ -264,6 +267,7 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         ++trampolinesTotal;
         trampolinesBought += t->IsActive();
     }
+    totals.End(engine);
     engine.Shutdown();
     platform::Log::Flush();
     if (recorder)
@@ -291,6 +295,7 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
             .Add("trampolinesBought", trampolinesBought)
             .Add("trampolinesTotal", trampolinesTotal)
             .Add("levelsWon", wins.Won());
+        totals.AddTo(report);
         out << report.Str() << std::endl;
     }
     return 0;

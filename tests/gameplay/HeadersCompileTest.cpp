@@ -13,6 +13,8 @@
 #include "characters/PlayerInflateController.hpp"
 #include "characters/PlayerMovement.hpp"
 #include "characters/SettingsCharacter.hpp"
+#include "economy/Coin.hpp"
+#include "economy/EconomyTypes.hpp"
 #include "economy/ICoin.hpp"
 #include "flow/BasePanel.hpp"
 #include "flow/CameraController.hpp"
@@ -37,8 +39,16 @@
 #include "park/TrampolineController.hpp"
 #include "park/TrampolineInflate.hpp"
 #include "park/TrampolineTrigger.hpp"
+#include "visitors/CharacterMovement.hpp"
 #include "visitors/IVisitor.hpp"
 #include "visitors/IVisitorQueue.hpp"
+#include "visitors/VisitorAnimation.hpp"
+#include "visitors/VisitorController.hpp"
+#include "visitors/VisitorCreator.hpp"
+#include "visitors/VisitorEmotion.hpp"
+#include "visitors/VisitorLegsTrigger.hpp"
+#include "visitors/VisitorStats.hpp"
+#include "visitors/VisitorTypes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +61,10 @@ static_assert(std::is_base_of_v<IInflateController, PlayerInflateController>);
 static_assert(std::is_base_of_v<IAIPump, PumpController>);
 static_assert(std::is_base_of_v<ITrampoline, TrampolineController>);
 static_assert(std::is_base_of_v<IAITrampoline, TrampolineController>);
+// The player's coin trigger, the trampolines and the queue reach coins and visitors this way.
+static_assert(std::is_base_of_v<ICoin, Coin>);
+static_assert(std::is_base_of_v<IVisitor, VisitorController>);
+static_assert(std::is_base_of_v<IVisitorQueue, VisitorCreator>);
 
 // The characters share one controller base and one movement base; only the concrete ones can be
 // placed on an object.
@@ -58,6 +72,8 @@ static_assert(std::is_base_of_v<BaseCharacterController, PlayerController>);
 static_assert(std::is_base_of_v<BaseCharacterMovement, PlayerMovement>);
 static_assert(std::is_abstract_v<BaseCharacterController> && !std::is_abstract_v<PlayerController>);
 static_assert(std::is_abstract_v<BaseCharacterMovement> && !std::is_abstract_v<PlayerMovement>);
+static_assert(std::is_base_of_v<BaseCharacterMovement, CharacterMovement> &&
+              !std::is_abstract_v<CharacterMovement>);
 
 static_assert(std::is_base_of_v<BasePanel, PanelStartGame> && std::is_base_of_v<BasePanel, PanelGame> &&
               std::is_base_of_v<BasePanel, PanelWin> && std::is_base_of_v<BasePanel, PanelLose> &&

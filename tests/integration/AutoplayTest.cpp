@@ -1,0 +1,121 @@
+// The real levels played headless by the autoplay bot, from a fresh store at the fixed frame time:
+// the first level is won well within ten minutes with every part of the game in use, a seed
+// replays exactly, and a long run over the level cycle stays bounded and clean.
+#include "app/App.hpp"
+#include "app/Autoplay.hpp"
+#include "app/RunTotals.hpp"
+#include "app/WinCounter.hpp"
+#include "common/Random.hpp"
+#include "flow/GameController.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/loop/Engine.hpp"
+#include "platform/scene/Scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+using namespace platform;
+
+namespace
+{
+constexpr float Dt = 1.0f / 60;
+
+struct Run
+{
+    RunTotals totals;
+    int levelsWon = 0;
+    double firstWinAt = -1;
+    size_t peakObjects = 0;
+    int errors = 0;
+    int warnings = 0;
+    std::string firstProblem;
+    std::string scene;
+};
+
+// Plays from the boot scene for `seconds` of game time, or until `stop` holds after a frame.
+Run Play(uint64_t seed, double seconds, const std::function<bool(const Run&)>& stop = {})
+{
+    LogCapture log;
+    Run run;
+    Random::Global().Seed(seed);
+    run.totals.Begin();
+    {
+        EngineOptions o;
+        o.assetsDir = TP_SOURCE_ASSETS; // preferences in memory: a fresh store
+        Engine engine(o);
+        RegisterGameTypes(engine);
+        EXPECT_TRUE(engine.LoadSceneNow(0));
+        AutoplayBot bot;
+        WinCounter wins;
+        wins.AfterFrame(engine);
+        const long frames = static_cast<long>(seconds / Dt);
+        for (long i = 0; i < frames; ++i)
+        {
+            bot.BeforeFrame(engine, Dt);
+            engine.Frame(Dt);
+            wins.AfterFrame(engine);
+            if (wins.Won() > run.levelsWon)
+            {
+                run.levelsWon = wins.Won();
+                if (run.firstWinAt < 0)
+                    run.firstWinAt = engine.Time().time;
+            }
+            run.peakObjects = std::max(run.peakObjects, engine.GetScene().ObjectCount());
+            if (stop && stop(run))
+                break;
+        }
+        run.totals.End(engine);
+        run.scene = engine.ActiveSceneName();
+    }
+    for (const LogEntry& e : log.Entries())
+    {
+        run.errors += e.level == LogLevel::Error;
+        run.warnings += e.level == LogLevel::Warning;
+        if (e.level != LogLevel::Info && run.firstProblem.empty())
+            run.firstProblem = e.text;
+    }
+    return run;
+}
+} // namespace
+
+TEST(Autoplay, WinsTheFirstLevelWithinTenMinutesUsingEveryPartOfThePark)
+{
+    const Run run = Play(1, 600, [](const Run& r) { return r.levelsWon > 0; });
+    ASSERT_EQ(run.levelsWon, 1) << "not won in 10 minutes of game time";
+    EXPECT_GT(run.firstWinAt, 120) << "a level should take a player some minutes";
+    EXPECT_GT(run.totals.visitorsServed, 0);
+    EXPECT_GT(run.totals.coinsCollected, 0);
+    EXPECT_GE(run.totals.workersHired, 1);
+    EXPECT_GE(run.totals.boughtWorkerSpeed, 1);
+    EXPECT_GE(run.totals.boughtWorkers, 1);
+    EXPECT_GE(run.totals.boughtTrampolineCapacity, 1);
+    EXPECT_EQ(run.errors + run.warnings, 0) << run.firstProblem;
+}
+
+TEST(Autoplay, TheSameSeedPlaysTheSameGame)
+{
+    const Run a = Play(7, 240);
+    const Run b = Play(7, 240);
+    EXPECT_GT(a.totals.jumps, 0);
+    EXPECT_EQ(a.totals.visitorsSpawned, b.totals.visitorsSpawned);
+    EXPECT_EQ(a.totals.visitorsServed, b.totals.visitorsServed);
+    EXPECT_EQ(a.totals.jumps, b.totals.jumps);
+    EXPECT_EQ(a.totals.coinsDropped, b.totals.coinsDropped);
+    EXPECT_EQ(a.totals.coinsCollected, b.totals.coinsCollected);
+    EXPECT_EQ(a.totals.workersHired, b.totals.workersHired);
+    EXPECT_EQ(a.totals.objects, b.totals.objects);
+    EXPECT_EQ(a.scene, b.scene);
+}
+
+TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
+{
+    const Run run = Play(3, 1800);
+    EXPECT_GE(run.levelsWon, 2) << "the bot should get through the cycle";
+    // A level holds about a hundred objects of its own; visitors, coins and arrows that were
+    // never removed would push this up without end over half an hour.
+    EXPECT_LT(run.peakObjects, 600u);
+    EXPECT_EQ(run.errors, 0) << run.firstProblem;
+}
