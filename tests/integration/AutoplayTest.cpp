@@ -23,7 +23,7 @@ namespace
 {
 constexpr float Dt = 1.0f / 60;
 
-struct Run
+struct PlayRun
 {
     RunTotals totals;
     int levelsWon = 0;
@@ -36,10 +36,10 @@ struct Run
 };
 
 // Plays from the boot scene for `seconds` of game time, or until `stop` holds after a frame.
-Run Play(uint64_t seed, double seconds, const std::function<bool(const Run&)>& stop = {})
+PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayRun&)>& stop = {})
 {
     LogCapture log;
-    Run run;
+    PlayRun run;
     Random::Global().Seed(seed);
     run.totals.Begin();
     {
@@ -83,7 +83,7 @@ Run Play(uint64_t seed, double seconds, const std::function<bool(const Run&)>& s
 
 TEST(Autoplay, WinsTheFirstLevelWithinTenMinutesUsingEveryPartOfThePark)
 {
-    const Run run = Play(1, 600, [](const Run& r) { return r.levelsWon > 0; });
+    const PlayRun run = Play(1, 600, [](const PlayRun& r) { return r.levelsWon > 0; });
     ASSERT_EQ(run.levelsWon, 1) << "not won in 10 minutes of game time";
     EXPECT_GT(run.firstWinAt, 120) << "a level should take a player some minutes";
     EXPECT_GT(run.totals.visitorsServed, 0);
@@ -97,8 +97,8 @@ TEST(Autoplay, WinsTheFirstLevelWithinTenMinutesUsingEveryPartOfThePark)
 
 TEST(Autoplay, TheSameSeedPlaysTheSameGame)
 {
-    const Run a = Play(7, 240);
-    const Run b = Play(7, 240);
+    const PlayRun a = Play(7, 240);
+    const PlayRun b = Play(7, 240);
     EXPECT_GT(a.totals.jumps, 0);
     EXPECT_EQ(a.totals.visitorsSpawned, b.totals.visitorsSpawned);
     EXPECT_EQ(a.totals.visitorsServed, b.totals.visitorsServed);
@@ -112,7 +112,7 @@ TEST(Autoplay, TheSameSeedPlaysTheSameGame)
 
 TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
 {
-    const Run run = Play(3, 1800);
+    const PlayRun run = Play(3, 1800);
     EXPECT_GE(run.levelsWon, 2) << "the bot should get through the cycle";
     // A level holds about a hundred objects of its own; visitors, coins and arrows that were
     // never removed would push this up without end over half an hour.
