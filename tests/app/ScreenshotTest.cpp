@@ -6,6 +6,8 @@
 // them, and are read back from there. TP_SCREENSHOT_DRIVER=x11 makes a run that fell back to
 // another driver, or found no GL context, fail instead of passing on the wrong path or skipping. Set
 // TP_RENDER_OUT to a directory to keep the frames there, named after the driver.
+#include "FramePixels.hpp"
+
 #include "app/App.hpp"
 #include "flow/PanelStartGame.hpp"
 #include "platform/backends/Backend.hpp"
@@ -31,16 +33,9 @@ using namespace platform;
 
 namespace
 {
-struct Rgb
-{
-    int r, g, b;
-};
+using frame_pixels::Near;
+using frame_pixels::Rgb;
 
-bool Near(Rgb c, Rgb want, int tolerance)
-{
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-           std::abs(c.b - want.b) <= tolerance;
-}
 // The grass (#8fd96b) and the park's cream checker (#fff1cc), lit: anything a viewer calls floor.
 bool FloorLike(Rgb c)
 {
@@ -147,25 +142,11 @@ protected:
                 << error;
         }
     }
-    // Origin bottom-left, as the camera and the UI count.
-    Rgb At(int x, int y) const
-    {
-        x = std::clamp(x, 0, frame.width - 1);
-        y = std::clamp(frame.height - 1 - y, 0, frame.height - 1);
-        const uint8_t* p = frame.At(x, y);
-        return {p[0], p[1], p[2]};
-    }
+    Rgb At(int x, int y) const { return frame_pixels::At(frame, x, y); }
     template <class Pred>
     float Share(Rect r, Pred pred, int step = 2) const
     {
-        int hits = 0, all = 0;
-        for (int y = int(r.y); y < int(r.y + r.height); y += step)
-            for (int x = int(r.x); x < int(r.x + r.width); x += step)
-            {
-                hits += pred(At(x, y));
-                ++all;
-            }
-        return all ? float(hits) / float(all) : 0.0f;
+        return frame_pixels::Share(frame, r, pred, step);
     }
     Vec3 PlayerOnScreen()
     {
