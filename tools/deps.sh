@@ -8,6 +8,8 @@ TP_PACKAGES=(
     libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
     # Mesa's software GL and its EGL, so that screenshots and render tests run with no display
     libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
+    # A virtual X server, so that CI also draws into a real X11 window and times the game's frame
+    xvfb xauth
 )
 
 tp_install_deps() {

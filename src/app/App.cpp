@@ -199,6 +199,9 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
             backend->PollEvents(engine.Input());
             if (backend->QuitRequested())
                 break;
+            // After the whole poll: what came with the pause key is called off with the rest,
+            // and the resume's key itself never reaches the game.
+            engine.Input().SetPaused(paused);
             if (paused)
             {
                 // The scene stands still under the overlay; the clock restarts on resume, so the

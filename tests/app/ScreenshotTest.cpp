@@ -1,6 +1,13 @@
-// The real Level 1 drawn offscreen at 540 x 960, checked the way a viewer looks at a screenshot:
-// the start screen, a moment of play, and the debug overlay. Skips, saying why, without a GL
-// context. Set TP_RENDER_OUT to a directory to keep the frames there.
+// The real Level 1 drawn at 540 x 960, checked the way a viewer looks at a screenshot: the start
+// screen, a moment of play, and the debug overlay. Skips, saying why, without a GL context.
+//
+// With no display SDL's offscreen driver draws into the renderer's own framebuffer. With one (CI
+// runs these again under Xvfb) the frames go to a real window's framebuffer, as the game draws
+// them, and are read back from there. TP_SCREENSHOT_DRIVER=x11 makes a run that fell back to
+// another driver, or found no GL context, fail instead of passing on the wrong path or skipping. Set
+// TP_RENDER_OUT to a directory to keep the frames there, named after the driver.
+#include "FramePixels.hpp"
+
 #include "app/App.hpp"
 #include "flow/PanelStartGame.hpp"
 #include "guidance/PointerArrow/PointerIcon.hpp"
@@ -27,16 +34,9 @@ using namespace platform;
 
 namespace
 {
-struct Rgb
-{
-    int r, g, b;
-};
+using frame_pixels::Near;
+using frame_pixels::Rgb;
 
-bool Near(Rgb c, Rgb want, int tolerance)
-{
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-           std::abs(c.b - want.b) <= tolerance;
-}
 // The grass (#8fd96b) and the park's cream checker (#fff1cc), lit: anything a viewer calls floor.
 bool FloorLike(Rgb c)
 {
@@ -59,13 +59,29 @@ protected:
     {
         backend = MakeSdlBackend();
         std::string error;
+        const char* wantDriver = std::getenv("TP_SCREENSHOT_DRIVER");
         if (!backend->Init(error))
+        {
+            if (wantDriver)
+                FAIL() << "no video driver: " << error;
             GTEST_SKIP() << "no video driver: " << error;
+        }
+        if (wantDriver)
+        {
+            ASSERT_EQ(backend->DriverName(), wantDriver);
+        }
+        windowed = backend->HasDisplay();
         WindowSettings window;
-        window.visible = false;
+        window.visible = windowed;
+        window.resizable = false;
+        window.vsync = false;
         window.samples = 0;
         if (!backend->OpenWindow(window, error))
+        {
+            if (wantDriver)
+                FAIL() << "no GL context: " << error;
             GTEST_SKIP() << "no GL context: " << error;
+        }
 
         EngineOptions eo;
         eo.assetsDir = TP_SOURCE_ASSETS;
@@ -82,7 +98,14 @@ protected:
         rs.gles = backend->IsGLES();
         renderer = std::make_unique<GLRenderer>(*engine, rs);
         ASSERT_TRUE(renderer->Init(error)) << error;
-        renderer->SetOffscreen(true);
+        if (windowed)
+        {
+            int w = 0, h = 0;
+            backend->DrawableSize(w, h);
+            ASSERT_EQ(w, 540);
+            ASSERT_EQ(h, 960);
+        }
+        renderer->SetOffscreen(!windowed);
         renderer->SetDrawing(false); // only the frame looked at is drawn
         engine->AddSystem(renderer.get());
     }
@@ -115,28 +138,16 @@ protected:
         if (const char* dir = std::getenv("TP_RENDER_OUT"))
         {
             std::string error;
-            EXPECT_TRUE(WritePng(std::string(dir) + "/" + name + ".png", frame, error)) << error;
+            EXPECT_TRUE(
+                WritePng(std::string(dir) + "/" + name + "-" + backend->DriverName() + ".png", frame, error))
+                << error;
         }
     }
-    // Origin bottom-left, as the camera and the UI count.
-    Rgb At(int x, int y) const
-    {
-        x = std::clamp(x, 0, frame.width - 1);
-        y = std::clamp(frame.height - 1 - y, 0, frame.height - 1);
-        const uint8_t* p = frame.At(x, y);
-        return {p[0], p[1], p[2]};
-    }
+    Rgb At(int x, int y) const { return frame_pixels::At(frame, x, y); }
     template <class Pred>
     float Share(Rect r, Pred pred, int step = 2) const
     {
-        int hits = 0, all = 0;
-        for (int y = int(r.y); y < int(r.y + r.height); y += step)
-            for (int x = int(r.x); x < int(r.x + r.width); x += step)
-            {
-                hits += pred(At(x, y));
-                ++all;
-            }
-        return all ? float(hits) / float(all) : 0.0f;
+        return frame_pixels::Share(frame, r, pred, step);
     }
     Vec3 PlayerOnScreen()
     {
@@ -161,6 +172,7 @@ protected:
     std::unique_ptr<InputScriptPlayer> player;
     std::unique_ptr<GLRenderer> renderer;
     ImageRgba frame;
+    bool windowed = false;
 };
 } // namespace
 
@@ -332,7 +344,8 @@ TEST_F(Level1Screenshot, AFrameRendersQuicklyAt540x960)
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / N;
     RecordProperty("frameMs", std::to_string(ms));
-    std::printf("Level1 frame offscreen at 540x960: %.2f ms on %s\n", ms, renderer->Description().c_str());
+    std::printf("Level1 frame at 540x960 (%s driver): %.2f ms on %s\n", backend->DriverName().c_str(), ms,
+                renderer->Description().c_str());
     // Generous: sanitizer builds and a busy machine still pass; the benchmark holds the real figure.
     EXPECT_LT(ms, 250.0);
 }

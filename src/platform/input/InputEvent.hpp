@@ -114,6 +114,9 @@ enum class InputEventType : uint8_t
     GamepadButtonUp,
     Resize, // the window's drawable size in pixels: `position` = (width, height)
     Click,  // a click by object: `target` is an object name or a path "Canvas/Panel/Button"
+    // The pointer's gesture is called off (the game paused under it): the pointer is released,
+    // and the UI clicks nothing and lets a joystick go where it stood.
+    PointerCancel,
 };
 
 struct InputEvent
@@ -138,6 +141,10 @@ struct InputEvent
     static InputEvent PointerUp(Vec2 p, int touch = 0)
     {
         return AtPoint(InputEventType::PointerUp, p, touch);
+    }
+    static InputEvent PointerCancel(Vec2 p, int touch = 0)
+    {
+        return AtPoint(InputEventType::PointerCancel, p, touch);
     }
     static InputEvent Stick(Vec2 axes) { return AtPoint(InputEventType::GamepadStick, axes, 0); }
     static InputEvent ButtonDown(GamepadButton b) { return WithButton(InputEventType::GamepadButtonDown, b); }

@@ -136,14 +136,16 @@ struct Reader
                 e = key == "keyUp" ? InputEvent::KeyUp(k) : InputEvent::KeyDown(k);
                 out.tap = key == "key";
             }
-            else if (key == "pointerDown" || key == "pointerMove" || key == "pointerUp")
+            else if (key == "pointerDown" || key == "pointerMove" || key == "pointerUp" ||
+                     key == "pointerCancel")
             {
                 Vec2 p;
                 if (!Pair(at, value, p))
                     return false;
                 e = key == "pointerDown"   ? InputEvent::PointerDown(p)
                     : key == "pointerMove" ? InputEvent::PointerMove(p)
-                                           : InputEvent::PointerUp(p);
+                    : key == "pointerUp"   ? InputEvent::PointerUp(p)
+                                           : InputEvent::PointerCancel(p);
                 pointer = true;
             }
             else if (key == "buttonDown" || key == "buttonUp")
@@ -163,17 +165,19 @@ struct Reader
                 e = InputEvent::Resize(int(size.x), int(size.y));
             }
             else
-                return Fail(where,
-                            "unknown key \"" + key +
-                                "\" (an event has \"time\" and one of stick, click, key, keyDown, keyUp, "
-                                "pointerDown, pointerMove, pointerUp, buttonDown, buttonUp, screen)");
+                return Fail(
+                    where,
+                    "unknown key \"" + key +
+                        "\" (an event has \"time\" and one of stick, click, key, keyDown, keyUp, "
+                        "pointerDown, pointerMove, pointerUp, pointerCancel, buttonDown, buttonUp, screen)");
         }
         if (!hasTime)
             return Fail(where, "an event needs a \"time\"");
         if (action.empty())
             return Fail(where, "an event needs an action");
         if (hasTouch && !pointer)
-            return Fail(where, "\"touch\" goes only with pointerDown, pointerMove and pointerUp");
+            return Fail(where,
+                        "\"touch\" goes only with pointerDown, pointerMove, pointerUp and pointerCancel");
         out.input.touchId = pointer ? touch : 0;
         return true;
     }
@@ -315,9 +319,11 @@ std::string FormatEvent(const ScriptEvent& se)
     case InputEventType::PointerDown:
     case InputEventType::PointerMove:
     case InputEventType::PointerUp:
+    case InputEventType::PointerCancel:
         out += e.type == InputEventType::PointerDown   ? "\"pointerDown\": "
                : e.type == InputEventType::PointerMove ? "\"pointerMove\": "
-                                                       : "\"pointerUp\": ";
+               : e.type == InputEventType::PointerUp   ? "\"pointerUp\": "
+                                                       : "\"pointerCancel\": ";
         out += Pair(e.position);
         if (e.touchId != 0)
             out += ", \"touch\": " + std::to_string(e.touchId);
@@ -438,8 +444,11 @@ InputRecorder::InputRecorder(Engine& engine) : engine_(&engine)
 {
     script_.screen = engine.Input().ScreenSize();
     token_ = engine.Input().SubscribePushed(
-        [this](const InputEvent& e) {
-            script_.events.push_back({engine_->Time().time, false, e});
+        [this](const InputEvent& e)
+        {
+            // What a paused game drops never reached it, so a replay must not see it either.
+            if (!engine_->Input().Paused() || e.type == InputEventType::Resize)
+                script_.events.push_back({engine_->Time().time, false, e});
         });
 }
 

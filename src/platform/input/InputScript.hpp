@@ -20,9 +20,10 @@
 //     "keyDown": "W" | "keyUp": "W"    a key held from one time to another (names: A-Z,
 //                                      Digit0-Digit9, UpArrow, DownArrow, LeftArrow, RightArrow,
 //                                      Space, Escape, Enter, F1-F12)
-//     "pointerDown" | "pointerMove" | "pointerUp": [x, y]
-//                                      a pointer in screen pixels from the bottom-left corner;
-//                                      "touch": ID (default 0, the mouse) may go with these
+//     "pointerDown" | "pointerMove" | "pointerUp" | "pointerCancel": [x, y]
+//                                      a pointer in screen pixels from the bottom-left corner
+//                                      (a cancel releases it and clicks nothing); "touch": ID
+//                                      (default 0, the mouse) may go with these
 //     "buttonDown" | "buttonUp": "South"   a gamepad button (South, East, West, North,
 //                                      LeftShoulder, RightShoulder, Back, Start, DPadUp, DPadDown,
 //                                      DPadLeft, DPadRight)

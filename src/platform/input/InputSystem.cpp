@@ -71,7 +71,83 @@ uint64_t InputSystem::Now() const
 void InputSystem::Push(InputEvent event)
 {
     pushed_.Invoke(event);
+    if (paused_)
+    {
+        if (event.type != InputEventType::Resize)
+            return;
+        // The paused frame is still drawn, at the window's new size.
+        SetScreenSize(int(event.position.x), int(event.position.y));
+    }
     queue_.push_back(std::move(event));
+}
+
+void InputSystem::SetPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    if (paused)
+    {
+        // What will be held once the queue is applied: the applied state, then the queue over it.
+        std::array<bool, size_t(Key::Count)> keys{};
+        for (size_t k = 0; k < keys.size(); ++k)
+            keys[k] = keys_[k].held;
+        std::array<bool, size_t(GamepadButton::Count)> buttons{};
+        for (size_t b = 0; b < buttons.size(); ++b)
+            buttons[b] = buttons_[b].held;
+        held_.clear();
+        for (const Pointer& p : pointers_)
+            if (p.held)
+                held_.push_back({p.id, p.position});
+        Vec2 stick = stick_;
+        for (const InputEvent& e : queue_)
+        {
+            auto pointer = std::find_if(held_.begin(), held_.end(),
+                                        [&](const HeldPointer& h) { return h.id == e.touchId; });
+            switch (e.type)
+            {
+            case InputEventType::KeyDown:
+            case InputEventType::KeyUp:
+                if (size_t(e.key) < keys.size())
+                    keys[size_t(e.key)] = e.type == InputEventType::KeyDown;
+                break;
+            case InputEventType::GamepadButtonDown:
+            case InputEventType::GamepadButtonUp:
+                if (size_t(e.button) < buttons.size())
+                    buttons[size_t(e.button)] = e.type == InputEventType::GamepadButtonDown;
+                break;
+            case InputEventType::GamepadStick:
+                stick = ClampAxes(e.position);
+                break;
+            case InputEventType::PointerDown:
+            case InputEventType::PointerMove:
+                if (pointer != held_.end())
+                    pointer->position = e.position;
+                else if (e.type == InputEventType::PointerDown)
+                    held_.push_back({e.touchId, e.position});
+                break;
+            case InputEventType::PointerUp:
+            case InputEventType::PointerCancel:
+                if (pointer != held_.end())
+                    held_.erase(pointer);
+                break;
+            case InputEventType::Resize:
+            case InputEventType::Click:
+                break;
+            }
+        }
+        // Pushed while not yet paused, so that observers record them like any other event.
+        for (size_t k = 1; k < keys.size(); ++k)
+            if (keys[k])
+                Push(InputEvent::KeyUp(Key(k)));
+        for (size_t b = 0; b < buttons.size(); ++b)
+            if (buttons[b])
+                Push(InputEvent::ButtonUp(GamepadButton(b)));
+        for (const HeldPointer& h : held_)
+            Push(InputEvent::PointerCancel(h.position, h.id));
+        if (stick != Vec2())
+            Push(InputEvent::Stick(Vec2()));
+    }
+    paused_ = paused;
 }
 
 EventToken InputSystem::SubscribePushed(std::function<void(const InputEvent&)> observer)
@@ -216,6 +292,7 @@ void InputSystem::Apply(const InputEvent& e)
     case InputEventType::PointerDown:
     case InputEventType::PointerMove:
     case InputEventType::PointerUp:
+    case InputEventType::PointerCancel:
         break;
     }
 
@@ -249,6 +326,7 @@ void InputSystem::Apply(const InputEvent& e)
         }
         return;
     case InputEventType::PointerUp:
+    case InputEventType::PointerCancel:
         if (p && p->held)
         {
             p->delta += e.position - p->position;

@@ -17,6 +17,14 @@
 //
 // Every event handed to Push is also passed to the observers (SubscribePushed) at that moment,
 // which is how a recorder writes an input script of a live game.
+//
+// Pausing (SetPaused): no frame runs while the game is paused, so nothing the player does then
+// may wait in the queue and fire when play resumes. Pausing ends every gesture in progress: each
+// key, gamepad button and pointer held (counting what is already queued) gets its release queued,
+// a pointer's as PointerCancel so no button is clicked, and a tilted stick its return to the
+// middle; these go to the observers too. While paused, pushed events still reach the observers
+// (the pause key is read there) and are then dropped, except a Resize, which the screen takes at
+// once. A finger or key still down at the resume counts only once pressed again.
 #pragma once
 
 #include "common/Event.hpp"
@@ -57,6 +65,8 @@ public:
     bool UnsubscribePushed(EventToken& token) { return pushed_.Unsubscribe(token); }
     // Events queued for the next pass.
     size_t PendingCount() const { return queue_.size(); }
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
 
     // The screen, in pixels; sizes below 1 are raised to 1.
     int ScreenWidth() const { return screenWidth_; }
@@ -103,6 +113,12 @@ private:
     static void Release(Switch& s, uint64_t frame);
     Pointer* Find(int touchId);
 
+    struct HeldPointer
+    {
+        int id;
+        Vec2 position;
+    };
+
     Engine* engine_;
     std::vector<InputEvent> queue_;
     std::vector<InputEvent> frameEvents_;
@@ -112,9 +128,11 @@ private:
     std::array<Switch, size_t(Key::Count)> keys_{};
     std::array<Switch, size_t(GamepadButton::Count)> buttons_{};
     std::vector<Pointer> pointers_;
+    std::vector<HeldPointer> held_; // scratch of SetPaused
     Vec2 pointerPosition_;
     Vec2 stick_;
     uint64_t passFrame_ = 0;
+    bool paused_ = false;
 };
 
 // The input facility's types for data files: the enums Key and GamepadButton.

@@ -206,17 +206,13 @@ float FontAtlas::LineWidth(std::string_view text, float fontSize) const
     return w;
 }
 
-void FontAtlas::Layout(std::string_view text, float fontSize, TextAnchor alignment, Vec2 size,
-                       std::vector<TextQuad>& out) const
+namespace
 {
-    if (!Loaded() || text.empty() || fontSize <= 0)
-        return;
-    // Break into lines: byte ranges of `text`.
-    struct Line
-    {
-        size_t begin, end;
-    };
-    std::vector<Line> lines;
+// Calls `line(begin, end)` for each line of `text` in order, as byte ranges. Walked twice by
+// Layout (count, then place) so that a frame's texts allocate nothing.
+template <class Width, class OnLine>
+void BreakLines(std::string_view text, float maxWidth, Width width, OnLine line)
+{
     size_t paragraph = 0;
     while (paragraph <= text.size())
     {
@@ -229,10 +225,10 @@ void FontAtlas::Layout(std::string_view text, float fontSize, TextAnchor alignme
             size_t wordEnd = text.find(' ', i);
             if (wordEnd == std::string_view::npos || wordEnd > pEnd)
                 wordEnd = pEnd;
-            if (size.x > 0 && lastSpace != std::string_view::npos &&
-                LineWidth(text.substr(start, wordEnd - start), fontSize) > size.x + 1e-3f)
+            if (maxWidth > 0 && lastSpace != std::string_view::npos &&
+                width(text.substr(start, wordEnd - start)) > maxWidth + 1e-3f)
             {
-                lines.push_back({start, lastSpace});
+                line(start, lastSpace);
                 start = lastSpace + 1;
                 lastSpace = std::string_view::npos;
                 continue;
@@ -241,13 +237,25 @@ void FontAtlas::Layout(std::string_view text, float fontSize, TextAnchor alignme
                 lastSpace = wordEnd;
             i = wordEnd + 1;
         }
-        lines.push_back({start, pEnd});
+        line(start, pEnd);
         paragraph = pEnd + 1;
     }
+}
+
+} // namespace
+
+void FontAtlas::Layout(std::string_view text, float fontSize, TextAnchor alignment, Vec2 size,
+                       std::vector<TextQuad>& out) const
+{
+    if (!Loaded() || text.empty() || fontSize <= 0)
+        return;
+    auto width = [&](std::string_view str) { return LineWidth(str, fontSize); };
+    size_t lineCount = 0;
+    BreakLines(text, size.x, width, [&](size_t, size_t) { ++lineCount; });
 
     const float s = fontSize / BakeSize;
     const float lineHeight = (ascent_ - descent_ + lineGap_) * s;
-    const float block = float(lines.size()) * lineHeight - lineGap_ * s;
+    const float block = float(lineCount) * lineHeight - lineGap_ * s;
     const int column = int(alignment) % 3; // left, centre, right
     const int row = int(alignment) / 3;    // upper, middle, lower
     float top = size.y;
@@ -256,29 +264,30 @@ void FontAtlas::Layout(std::string_view text, float fontSize, TextAnchor alignme
     else if (row == 2)
         top = block;
     float baseline = top - ascent_ * s;
-    for (const Line& line : lines)
-    {
-        const std::string_view str = text.substr(line.begin, line.end - line.begin);
-        const float w = LineWidth(str, fontSize);
-        float pen = column == 0 ? 0 : column == 1 ? (size.x - w) * 0.5f : size.x - w;
-        uint32_t prev = 0;
-        for (size_t i = 0; i < str.size();)
-        {
-            const uint32_t cp = NextCodepoint(str, i);
-            const GlyphInfo* g = Find(cp);
-            if (!g)
-                continue;
-            if (prev)
-                pen += Kerning(prev, cp) * s;
-            if (g->x1 > g->x0)
-                out.push_back({{pen + g->x0 * s, baseline + g->y0 * s},
-                               {pen + g->x1 * s, baseline + g->y1 * s},
-                               {g->u0, g->v0},
-                               {g->u1, g->v1}});
-            pen += g->advance * s;
-            prev = cp;
-        }
-        baseline -= lineHeight;
-    }
+    BreakLines(text, size.x, width,
+               [&](size_t begin, size_t end)
+               {
+                   const std::string_view str = text.substr(begin, end - begin);
+                   const float w = LineWidth(str, fontSize);
+                   float pen = column == 0 ? 0 : column == 1 ? (size.x - w) * 0.5f : size.x - w;
+                   uint32_t prev = 0;
+                   for (size_t i = 0; i < str.size();)
+                   {
+                       const uint32_t cp = NextCodepoint(str, i);
+                       const GlyphInfo* g = Find(cp);
+                       if (!g)
+                           continue;
+                       if (prev)
+                           pen += Kerning(prev, cp) * s;
+                       if (g->x1 > g->x0)
+                           out.push_back({{pen + g->x0 * s, baseline + g->y0 * s},
+                                          {pen + g->x1 * s, baseline + g->y1 * s},
+                                          {g->u0, g->v0},
+                                          {g->u1, g->v1}});
+                       pen += g->advance * s;
+                       prev = cp;
+                   }
+                   baseline -= lineHeight;
+               });
 }
 } // namespace platform

@@ -1164,14 +1164,36 @@ void GLRenderer::DrawFrame()
             if (!system->IsActiveAndEnabled())
                 continue;
             const GLint first = GLint(r.flat.size());
-            for (const Particle& p : system->Particles())
+            if (system->look == ParticleLook::Flake)
             {
-                const Vec3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
-                r.Quad(
-                    {p.position - rx - uy, p.position - rx + uy, p.position + rx + uy, p.position + rx - uy},
-                    Vec2(0, 0), Vec2(1, 1), p.color);
+                // A scrap turned in the view by its angle; flipping over narrows it to an edge
+                // and back. Its sides darken as it turns away, so a flip reads as one.
+                const float aspect = system->flakeAspect;
+                for (const Particle& p : system->Particles())
+                {
+                    const float c = std::cos(p.angle), s = std::sin(p.angle), f = std::cos(p.flip);
+                    const Vec3 along =
+                        (camRight * c + camUp * s) * (p.size * 0.5f * std::max(0.12f, std::abs(f)));
+                    const Vec3 across = (camUp * c - camRight * s) * (p.size * 0.5f * aspect);
+                    const float shade = 0.7f + 0.3f * std::abs(f);
+                    const Color col(p.color.r * shade, p.color.g * shade, p.color.b * shade, p.color.a);
+                    r.Quad({p.position - along - across, p.position - along + across,
+                            p.position + along + across, p.position + along - across},
+                           Vec2(0, 0), Vec2(1, 1), col);
+                }
+                r.AddBatch(r.white, false, true, first);
             }
-            r.AddBatch(r.dot, false, true, first);
+            else
+            {
+                for (const Particle& p : system->Particles())
+                {
+                    const Vec3 rx = camRight * (p.size * 0.5f), uy = camUp * (p.size * 0.5f);
+                    r.Quad({p.position - rx - uy, p.position - rx + uy, p.position + rx + uy,
+                            p.position + rx - uy},
+                           Vec2(0, 0), Vec2(1, 1), p.color);
+                }
+                r.AddBatch(r.dot, false, true, first);
+            }
         }
     }
     engine_->UI().BuildDrawList(r.uiItems);

@@ -10,8 +10,8 @@
 //      under the meshes that cast them, then translucent ones (material alpha below 1, or a texture
 //      with clear pixels) far to near. Meshes outside the view are skipped, and a mesh less than
 //      about 24 pixels across on screen is drawn in its far version;
-//   3. particles as soft dots facing the camera, and world-space canvases, depth-tested against
-//      the scene;
+//   3. particles facing the camera, as soft dots or as flat paper flakes (ParticleLook), and
+//      world-space canvases, depth-tested against the scene;
 //   4. screen-space canvases on top, in the UI facility's draw order: images (a plain rectangle,
 //      or a sprite) and texts (a distance-field atlas of the Text's font file under the assets
 //      root, else DejaVu Sans Bold), each with its colour and its canvas groups' alpha; then a

@@ -13,6 +13,22 @@ namespace
 {
 constexpr float Gravity = 9.81f;
 
+// Moves a particle `dt` seconds under constant gravity `g` and linear drag `k`: the velocity
+// closes on g / k exponentially, without drag it is the parabola.
+void Fly(Vec3& position, Vec3& velocity, Vec3 g, float k, float dt)
+{
+    if (k <= 0)
+    {
+        position += velocity * dt + g * (0.5f * dt * dt);
+        velocity += g * dt;
+        return;
+    }
+    const Vec3 terminal = g / k;
+    const float decay = std::exp(-k * dt);
+    position += terminal * dt + (velocity - terminal) * ((1 - decay) / k);
+    velocity = terminal + (velocity - terminal) * decay;
+}
+
 uint32_t NextSeed()
 {
     static uint32_t sequence = 0;
@@ -88,13 +104,13 @@ void Shade(Particle& p, const ParticleSystem& s)
 {
     float t = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
     p.size = Lerp(s.startSize, s.endSize, t);
-    p.color = Lerp(s.startColor, s.endColor, t);
+    p.color = Lerp(s.startColor, s.endColor, t) * p.tint;
 }
 } // namespace
 
 // The update is two passes over the pool: the particles in flight first, then this step's
 // emission, so a particle born during the step is aged only by the part of the step after its
-// birth. Gravity is constant, so positions follow the exact parabola whatever the step.
+// birth.
 void ParticleSystem::Simulate(float dt)
 {
     if (!(dt > 0) || (!playing_ && alive_ == 0))
@@ -111,8 +127,9 @@ void ParticleSystem::Simulate(float dt)
             p = pool_[--alive_];
             continue;
         }
-        p.position += p.velocity * dt + g * (0.5f * dt * dt);
-        p.velocity += g * dt;
+        Fly(p.position, p.velocity, g, drag, dt);
+        p.angle += p.spin * dt;
+        p.flip += p.flipRate * dt;
         Shade(p, *this);
         ++i;
     }
@@ -193,8 +210,17 @@ void ParticleSystem::Spawn(int count, float age)
         Particle& p = pool_[alive_++];
         p.lifetime = lifetime;
         p.age = age;
-        p.position = origin + rotation * offset + v0 * age + g * (0.5f * age * age);
-        p.velocity = v0 + g * age;
+        p.position = origin + rotation * offset;
+        p.velocity = v0;
+        Fly(p.position, p.velocity, g, drag, age);
+        p.tint = palette.empty() ? Color::White() : palette[size_t(random_.Range(0, int(palette.size())))];
+        if (look == ParticleLook::Flake)
+        {
+            p.spin = random_.Range(-6.0f, 6.0f);
+            p.flipRate = random_.Range(4.0f, 12.0f);
+            p.angle = random_.Range(0.0f, 2 * Pi) + p.spin * age;
+            p.flip = random_.Range(0.0f, 2 * Pi) + p.flipRate * age;
+        }
         Shade(p, *this);
     }
 }

@@ -8,6 +8,18 @@
 // second come between. A looping system starts a new cycle at the end of each one until Stop(); a
 // one-shot system stops emitting after one cycle and its particles live out their lifetime.
 //
+// Colour: each particle's colour goes from `startColor` to `endColor` over its life; with a
+// `palette`, each one also takes one of its colours at birth, at random, multiplied in (so
+// white start and end colours show the palette as it is, and an end alpha of 0 fades it out).
+//
+// Motion: gravity pulls at `gravityModifier` times 9.81 m/s²; `drag` (per second) slows a
+// particle towards the speed at which the air holds it, as paper falls. Both are integrated
+// exactly, so a particle's path does not depend on the frame rate.
+//
+// Look: a Dot is a soft round point; a Flake is a scrap of paper, a rectangle `flakeAspect` times
+// as long as it is wide (its size is its width), that turns in the view and flips over as it
+// falls, each at its own random rate.
+//
 // Shapes: a cone opens around the emitter's up axis (+Y) by `coneAngle` degrees from a disc of
 // `radius`; a sphere sends particles every way from a ball of `radius`. The emitter's scale does
 // not apply.
@@ -36,6 +48,12 @@ enum class ParticleShape
     Sphere,
 };
 
+enum class ParticleLook
+{
+    Dot,
+    Flake,
+};
+
 struct ParticleBurst
 {
     float time = 0; // seconds into the cycle
@@ -50,6 +68,11 @@ struct Particle
     float lifetime = 1;
     float size = 0.1f; // this frame's size and colour, interpolated over the life
     Color color;
+    Color tint = Color::White(); // its palette colour, chosen at birth
+    float angle = 0;             // radians: its turn in the view, and how far it has flipped
+    float flip = 0;
+    float spin = 0; // radians per second, for each
+    float flipRate = 0;
 };
 
 class ParticleSystem final : public Component
@@ -67,10 +90,14 @@ public:
     float coneAngle = 25;
     float radius = 0;
     float gravityModifier = 0; // times 9.81 m/s² downwards
+    float drag = 0;            // per second
     float startSize = 0.1f;
     float endSize = 0.1f;
     Color startColor = Color::White();
     Color endColor = Color::White();
+    std::vector<Color> palette;
+    ParticleLook look = ParticleLook::Dot;
+    float flakeAspect = 2;
     // 0 draws a seed from a process-wide sequence, so that every effect looks a little different
     // and a run still repeats itself.
     uint32_t randomSeed = 0;

@@ -40,6 +40,8 @@ void RegisterRenderTypes(Registry& registry)
 
     registry.AddEnum<ParticleShape>("ParticleShape",
                                     {{"Cone", ParticleShape::Cone}, {"Sphere", ParticleShape::Sphere}});
+    registry.AddEnum<ParticleLook>("ParticleLook",
+                                   {{"Dot", ParticleLook::Dot}, {"Flake", ParticleLook::Flake}});
     registry.AddRecord<ParticleBurst>("ParticleBurst")
         .Field("time", &ParticleBurst::time)
         .Min(0)
@@ -64,12 +66,18 @@ void RegisterRenderTypes(Registry& registry)
         .Field("radius", &ParticleSystem::radius)
         .Min(0)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("drag", &ParticleSystem::drag)
+        .Min(0)
         .Field("startSize", &ParticleSystem::startSize)
         .Min(0)
         .Field("endSize", &ParticleSystem::endSize)
         .Min(0)
         .Field("startColor", &ParticleSystem::startColor)
         .Field("endColor", &ParticleSystem::endColor)
+        .Field("palette", &ParticleSystem::palette)
+        .Field("look", &ParticleSystem::look)
+        .Field("flakeAspect", &ParticleSystem::flakeAspect)
+        .Min(0.05)
         .Field("randomSeed", &ParticleSystem::randomSeed)
         .Check(
             [](const ParticleSystem& p) -> std::string

@@ -245,6 +245,14 @@ void UISystem::PointerUp(int touchId, Vec2 p)
     Click(*b);
 }
 
+void UISystem::PointerCancel(int touchId)
+{
+    if (Joystick* j = JoystickHolding(touchId))
+        j->End();
+    if (Press* found = FindPress(touchId))
+        presses_.erase(presses_.begin() + (found - presses_.data()));
+}
+
 void UISystem::ClickByPath(const std::string& path)
 {
     GameObject* o = FindByPath(path);
@@ -270,6 +278,9 @@ void UISystem::Input()
             break;
         case InputEventType::PointerUp:
             PointerUp(e.touchId, e.position);
+            break;
+        case InputEventType::PointerCancel:
+            PointerCancel(e.touchId);
             break;
         case InputEventType::Click:
             ClickByPath(e.target);

@@ -99,6 +99,7 @@ private:
     void PointerDown(int touchId, Vec2 p);
     void PointerMove(int touchId, Vec2 p);
     void PointerUp(int touchId, Vec2 p);
+    void PointerCancel(int touchId);
     void ClickByPath(const std::string& path);
     Press* FindPress(int touchId);
     Joystick* JoystickHolding(int touchId) const;

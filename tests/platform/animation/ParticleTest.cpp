@@ -4,6 +4,9 @@
 
 #include "platform/render/ParticleSystem.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace animation_test
 {
 namespace
@@ -107,6 +110,72 @@ TEST_F(Particles, GravityPullsParticlesDownAlongTheExactArc)
     level.Play();
     Frames(25);
     EXPECT_NEAR(level.Particles()[0].position.y, 1.0f, 1e-4f);
+}
+
+// Paper in the air: drag closes the velocity on the speed the air holds it at, and the path is
+// the same whatever the steps it is simulated in.
+TEST_F(Particles, DragSlowsParticlesTowardsTheAirsSpeedAlongTheSamePathAtAnyStep)
+{
+    auto make = [&](const char* name)
+    {
+        return &Add(Make(name),
+                    [](ParticleSystem& s)
+                    {
+                        s.bursts.push_back({0, 1});
+                        s.lifetime = 10;
+                        s.startSpeed = Vec2(5, 5);
+                        s.coneAngle = 0;
+                        s.gravityModifier = 1;
+                        s.drag = 2;
+                    });
+    };
+    ParticleSystem* fine = make("Fine");
+    ParticleSystem* coarse = make("Coarse");
+    fine->Play();
+    coarse->Play();
+    for (int i = 0; i < 100; ++i)
+        fine->Simulate(0.01f);
+    for (int i = 0; i < 4; ++i)
+        coarse->Simulate(0.25f);
+    const float terminal = -9.81f / 2;
+    const float v = terminal + (5 - terminal) * std::exp(-2.0f);
+    const float y = terminal * 1 + (5 - terminal) * (1 - std::exp(-2.0f)) / 2;
+    for (const ParticleSystem* s : {fine, coarse})
+    {
+        EXPECT_NEAR(s->Particles()[0].velocity.y, v, 1e-3f);
+        EXPECT_NEAR(s->Particles()[0].position.y, y, 1e-3f);
+    }
+    for (int i = 0; i < 4; ++i)
+        fine->Simulate(1.0f);
+    EXPECT_NEAR(fine->Particles()[0].velocity.y, terminal, 0.01f)
+        << "it falls no faster than the air lets it";
+}
+
+TEST_F(Particles, APaletteGivesEachParticleOneOfItsColoursUnderTheColourOfItsLife)
+{
+    const std::vector<Color> palette = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0.5f, 0.5f, 1, 1)};
+    ParticleSystem& p = Add(emitter,
+                            [&](ParticleSystem& s)
+                            {
+                                s.bursts.push_back({0, 300});
+                                s.maxParticles = 300;
+                                s.lifetime = 1;
+                                s.palette = palette;
+                                s.endColor = Color(1, 1, 1, 0);
+                            });
+    p.Play();
+    Frames(25); // half the life: alpha 0.5
+    std::vector<int> seen(palette.size());
+    for (const Particle& q : p.Particles())
+    {
+        auto it = std::find(palette.begin(), palette.end(), q.tint);
+        ASSERT_NE(it, palette.end());
+        ++seen[size_t(it - palette.begin())];
+        ASSERT_EQ(Vec3(q.color.r, q.color.g, q.color.b), Vec3(q.tint.r, q.tint.g, q.tint.b));
+        ASSERT_NEAR(q.color.a, 0.5f, 1e-4f);
+    }
+    for (int n : seen)
+        EXPECT_GT(n, 60) << "each colour about a third of the time";
 }
 
 TEST_F(Particles, ParticlesLiveInWorldSpaceAndLeaveAlongTheShape)
@@ -239,7 +308,8 @@ TEST_F(Particles, LoadFromASceneFile)
         "playOnAwake": false, "looping": true, "duration": 2, "maxParticles": 60, "emissionRate": 5,
         "bursts": [{"time": 0, "count": 40}, {"time": 0.5, "count": 10}], "lifetime": 1.5,
         "startSpeed": [2, 4], "shape": "Sphere", "coneAngle": 30, "radius": 0.5, "gravityModifier": 0.3,
-        "startSize": 0.2, "endSize": 0.05, "startColor": "#ff0000", "endColor": [0, 0, 1, 0], "randomSeed": 7}]}]})";
+        "startSize": 0.2, "endSize": 0.05, "startColor": "#ff0000", "endColor": [0, 0, 1, 0], "randomSeed": 7,
+        "drag": 1.5, "palette": ["#ff0000", "#00ff00"], "look": "Flake", "flakeAspect": 3}]}]})";
     ASSERT_TRUE(engine.LoadSceneNow("Main")) << log.Entries().back().text;
     ParticleSystem* p = scene().Find("Confetti")->GetComponent<ParticleSystem>();
     ASSERT_TRUE(p);
@@ -251,6 +321,10 @@ TEST_F(Particles, LoadFromASceneFile)
     EXPECT_EQ(p->startSpeed, Vec2(2, 4));
     EXPECT_EQ(p->startColor, Color(1, 0, 0, 1));
     EXPECT_EQ(p->randomSeed, 7u);
+    EXPECT_EQ(p->drag, 1.5f);
+    EXPECT_EQ(p->palette, (std::vector<Color>{Color(1, 0, 0, 1), Color(0, 1, 0, 1)}));
+    EXPECT_EQ(p->look, ParticleLook::Flake);
+    EXPECT_EQ(p->flakeAspect, 3.0f);
 
     files["scenes/Main.json"] =
         R"({"objects": [{"name": "Bad", "components": [{"type": "ParticleSystem", "startSpeed": [4, 2]}]}]})";

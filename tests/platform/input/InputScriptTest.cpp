@@ -51,7 +51,7 @@ TEST(InputScriptFormat, MalformedScriptsNameTheEventAndWhatWasExpected)
         {R"({"events": [{"time": 1, "buttonDown": "Triangle"}]})",
          "events[0].buttonDown: no gamepad button is called \"Triangle\""},
         {R"({"events": [{"time": 1, "key": "A", "touch": 1}]})",
-         "events[0]: \"touch\" goes only with pointerDown, pointerMove and pointerUp"},
+         "events[0]: \"touch\" goes only with pointerDown, pointerMove, pointerUp and pointerCancel"},
         {R"({"events": [{"time": 1, "pointerUp": [1, 2], "touch": 1.5}]})",
          "events[0].touch: expected a whole number"},
         {R"({"events": [{"time": 1, "jump": true}]})", "events[0]: unknown key \"jump\""},

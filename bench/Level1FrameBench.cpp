@@ -1,0 +1,162 @@
+// A frame of the real Level 1 in play, at 540 x 960, the way the game draws it: into a window's
+// framebuffer when there is a display (run it under Xvfb on a machine without one), else into
+// the renderer's offscreen framebuffer. The level is played with the tutorial's input up to the
+// middle of the tutorial (trampolines bought, the player pumping and walking, visitors arriving),
+// then every iteration is one more frame of that run.
+//
+//   xvfb-run -a -s '-screen 0 640x1024x24' build/test/tp_bench --benchmark_filter=Level1
+//
+// Two figures, each as a mean and a 95th percentile over the iterations:
+//   Level1Frame/render  the render pass alone (DrawFrame, then glFinish so the software
+//                       rasteriser's work is inside the figure)
+//   Level1Frame/whole   what the game's loop does per frame: the engine's frame with its render
+//                       pass, glFinish, and presenting the window
+// The label names the video driver and the GL renderer; allocsPerFrame counts heap allocations.
+//
+// TP_RENDER_OUT=DIR keeps the last measured frame as DIR/level1-bench.png.
+#include "AllocationCounter.hpp"
+
+#include "app/App.hpp"
+#include "platform/backends/Backend.hpp"
+#include "platform/input/InputScript.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/loop/Engine.hpp"
+#include "platform/render/GLRenderer.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+constexpr float Dt = 1.0f / 60;
+// Far enough into the tutorial that trampolines stand bought and visitors queue.
+constexpr double PlayedSeconds = 20.0;
+
+void BM_Level1Frame(benchmark::State& state, bool whole)
+{
+    auto backend = MakeSdlBackend();
+    std::string error;
+    WindowSettings window;
+    window.resizable = false;
+    window.vsync = false;
+    window.samples = 0;
+    if (!backend->Init(error))
+    {
+        state.SkipWithError(("no video driver: " + error).c_str());
+        return;
+    }
+    const bool windowed = backend->HasDisplay();
+    window.visible = windowed;
+    if (!backend->OpenWindow(window, error))
+    {
+        state.SkipWithError(("no GL context: " + error).c_str());
+        return;
+    }
+
+    EngineOptions eo;
+    eo.assetsDir = TP_SOURCE_ASSETS;
+    Engine engine(eo);
+    InputScript script;
+    if (!ReadInputScript(TP_SOURCE_ASSETS "/../tests/data/Level1Tutorial.json", script, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    InputScriptPlayer player(std::move(script));
+    player.Start(engine);
+    RegisterGameTypes(engine);
+    if (!engine.LoadSceneNow("Level1"))
+    {
+        state.SkipWithError("Level1 did not load");
+        return;
+    }
+    if (windowed)
+        backend->PollEvents(engine.Input()); // the window's size becomes the screen's
+    RenderSettings rs;
+    rs.gles = backend->IsGLES();
+    auto owned = std::make_unique<GLRenderer>(engine, rs);
+    GLRenderer& renderer = *owned;
+    if (!renderer.Init(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer.SetOffscreen(!windowed);
+    renderer.SetDrawing(false);
+    engine.AddSystem(&renderer);
+    while (engine.Time().time < PlayedSeconds)
+        engine.Frame(player.BeforeFrame(engine, Dt));
+    renderer.SetDrawing(whole);
+    // A few frames drawn before timing: the meshes and textures of what is on screen are built
+    // on first sight.
+    for (int i = 0; i < 10; ++i)
+    {
+        engine.Frame(player.BeforeFrame(engine, Dt));
+        renderer.DrawFrame();
+        renderer.Finish();
+    }
+
+    std::vector<double> ms;
+    ms.reserve(size_t(state.max_iterations));
+    const uint64_t allocsBefore = bench::Allocations();
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (whole)
+        {
+            engine.Frame(player.BeforeFrame(engine, Dt));
+            renderer.Finish();
+            if (windowed)
+                backend->Present();
+        }
+        else
+        {
+            renderer.DrawFrame();
+            renderer.Finish();
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+    }
+    const uint64_t allocs = bench::Allocations() - allocsBefore;
+    if (const char* dir = std::getenv("TP_RENDER_OUT"))
+    {
+        ImageRgba image;
+        if (renderer.ReadPixels(image))
+            WritePng(std::string(dir) + "/level1-bench.png", image, error);
+    }
+
+    if (ms.empty())
+        return;
+    double sum = 0;
+    for (double v : ms)
+        sum += v;
+    std::sort(ms.begin(), ms.end());
+    state.counters["meanMs"] = sum / double(ms.size());
+    state.counters["p95Ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["maxMs"] = ms.back();
+    state.counters["allocsPerFrame"] = double(allocs) / double(ms.size());
+    state.counters["meshes"] = double(renderer.Stats().meshes);
+    state.counters["drawCalls"] = double(renderer.Stats().drawCalls);
+    state.SetLabel(backend->DriverName() + " driver, " + renderer.Description());
+    owned.reset();
+    engine.Shutdown();
+}
+// 300 frames: five seconds of play.
+BENCHMARK_CAPTURE(BM_Level1Frame, render, false)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Level1Frame, whole, true)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+} // namespace
