@@ -103,12 +103,8 @@ bool White(Rgb c)
 {
     return c.r > 225 && c.g > 225 && c.b > 225;
 }
-// Two confetti colours that Level 1 itself never shows: its purple and its orange, as a flake
-// shows them facing the camera or turned away, a little faded over the floor.
-bool ConfettiPurple(Rgb c)
-{
-    return c.b > 170 && c.r > 110 && c.r < 190 && c.g < c.r - 25;
-}
+// A confetti colour that Level 1 itself never shows, as a flake shows it facing the camera or
+// turned away, a little faded over the floor.
 bool ConfettiOrange(Rgb c)
 {
     return c.r > 170 && c.g > 85 && c.g < 165 && c.b < 110 && c.r > c.b + 100;
@@ -121,8 +117,9 @@ TEST_F(PanelScreenshot, AWinShowsItsPanelUnderConfettiOfManyColoursAcrossTheScre
     Frames(30);
     Draw("level1-before-win");
     const Rect screen(0, 0, 540, 960);
-    EXPECT_LT(Share(screen, ConfettiPurple), 0.003f);
-    EXPECT_LT(Share(screen, ConfettiOrange), 0.003f);
+    // Purple is the upgrade pad's colour too, so only orange tells confetti from the park.
+    const float orangeBefore = Share(screen, ConfettiOrange, 1);
+    EXPECT_LT(orangeBefore, 0.003f);
 
     BuyEveryTrampoline();
     ASSERT_TRUE(RunUntil([&] { return Game().IsWon(); }, 1));
@@ -159,9 +156,8 @@ TEST_F(PanelScreenshot, AWinShowsItsPanelUnderConfettiOfManyColoursAcrossTheScre
         for (bool c : row)
             covered += c;
     EXPECT_GE(covered, 11);
-    // And they are drawn: colours the park never had now dot the frame.
-    EXPECT_GT(Share(screen, ConfettiPurple, 1), 0.01f);
-    EXPECT_GT(Share(screen, ConfettiOrange, 1), 0.01f);
+    // And they are drawn: a colour the park never had now dots the frame.
+    EXPECT_GT(Share(screen, ConfettiOrange, 1), orangeBefore + 0.01f);
 
     // The panel still reads through it: the yellow title in its rect, the green button with its
     // white word.
