@@ -191,18 +191,29 @@ void AutoplayBot::Decide(Engine& engine)
                 nextPrice = zone->price;
         PanelUpgrade::ItemUpgrade* items[] = {&panel->Workers(), &panel->TrampolineCapacity(),
                                               &panel->WorkerSpeed()};
-        for (int i = 0; i < 3; ++i)
+        // The first of each in this order, saving up for it; then any, with the next trampoline's
+        // price to spare.
+        int choice = -1;
+        bool saving = false;
+        for (int i = 0; i < 3 && choice < 0 && !saving; ++i)
+            if (items[i]->index == 0 && !items[i]->IsMax())
+            {
+                if (items[i]->Price() <= balance)
+                    choice = i;
+                else
+                    saving = true;
+            }
+        for (int i = 0; i < 3 && choice < 0 && !saving; ++i)
+            if (!items[i]->IsMax() && items[i]->Price() <= balance &&
+                balance - items[i]->Price() >= nextPrice)
+                choice = i;
+        if (choice >= 0)
         {
-            const PanelUpgrade::ItemUpgrade& item = *items[i];
-            if (item.IsMax() || item.Price() > balance)
-                continue;
-            if (item.index > 0 && balance - item.Price() < nextPrice)
-                continue;
             task_ = Task::Upgrade;
-            taskIndex_ = i;
+            taskIndex_ = choice;
             target_ = upgrade->transform().Position();
             radius_ = 0.5f;
-            goal_ = std::string("upgrade ") + (i == 0 ? "workers" : i == 1 ? "capacity" : "speed");
+            goal_ = std::string("upgrade ") + (choice == 0 ? "workers" : choice == 1 ? "capacity" : "speed");
             return;
         }
     }

@@ -114,8 +114,9 @@ TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
 {
     const PlayRun run = Play(3, 1800);
     EXPECT_GE(run.levelsWon, 2) << "the bot should get through the cycle";
-    // A level holds about a hundred objects of its own; visitors, coins and arrows that were
-    // never removed would push this up without end over half an hour.
-    EXPECT_LT(run.peakObjects, 600u);
+    // A level holds about 300 objects of its own and each visitor about 20, with some twenty
+    // visitors about at busy times; visitors, coins or arrows that were never removed would push
+    // this up without end over half an hour.
+    EXPECT_LT(run.peakObjects, 1000u) << "levels won: " << run.levelsWon;
     EXPECT_EQ(run.errors, 0) << run.firstProblem;
 }
