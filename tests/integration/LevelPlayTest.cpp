@@ -47,7 +47,7 @@ TEST_F(LevelPlay, Level1TutorialScriptBuysTheFirstTrampolineAndFillsItFromThePum
     input.Start(engine);
     ASSERT_TRUE(engine.LoadSceneNow("Level1"));
 
-    Milestone started, firstCoin, paid, bought, atPump, playerFull, halfFull, trampolineFull;
+    Milestone started, firstCoin, paid, bought, atPump, playerFull, firstVisit, trampolineFull;
     float fillFromOnePlayer = 0;
     int coinsAfterPurchase = -1;
     while (!input.EventsDone() || Now() < 32)
@@ -65,10 +65,10 @@ TEST_F(LevelPlay, Level1TutorialScriptBuysTheFirstTrampolineAndFillsItFromThePum
         atPump.Check(Player().stateAction == BaseCharacterController::StateAction::pump, now);
         playerFull.Check(PlayerAir().GetTotalPrecent() == 1.0f, now);
         // The first visit ends when the player walks off the trampoline empty.
-        if (!halfFull.at && air.currentCapacity > 0 && PlayerAir().GetTotalPrecent() == 0.0f &&
+        if (!firstVisit.at && air.currentCapacity > 0 && PlayerAir().GetTotalPrecent() == 0.0f &&
             Player().stateAction == BaseCharacterController::StateAction::none)
             fillFromOnePlayer = air.GetPrecent();
-        halfFull.Check(fillFromOnePlayer > 0, now);
+        firstVisit.Check(fillFromOnePlayer > 0, now);
         trampolineFull.Check(
             air.GetPrecent() == 1.0f && Trampoline(1).currentCountJump == Trampoline(1).countJump, now);
         if (trampolineFull.at && input.EventsDone())
@@ -81,7 +81,7 @@ TEST_F(LevelPlay, Level1TutorialScriptBuysTheFirstTrampolineAndFillsItFromThePum
     ASSERT_TRUE(bought.at) << "the purchase animation did not open the trampoline";
     ASSERT_TRUE(atPump.at) << "the player never stepped onto the pump";
     ASSERT_TRUE(playerFull.at) << "the pump did not fill the player; fill " << PlayerAir().GetTotalPrecent();
-    ASSERT_TRUE(halfFull.at) << "the player never emptied into the trampoline; it holds "
+    ASSERT_TRUE(firstVisit.at) << "the player never emptied into the trampoline; it holds "
                              << TrampolineAir(1).currentCapacity;
     ASSERT_TRUE(trampolineFull.at) << "the trampoline was not filled and opened; fill "
                                    << TrampolineAir(1).GetPrecent() << ", jumps "
@@ -100,9 +100,9 @@ TEST_F(LevelPlay, Level1TutorialScriptBuysTheFirstTrampolineAndFillsItFromThePum
     // A full pump visit takes a few seconds, from stepping on to full.
     EXPECT_GT(*playerFull - *atPump, 2.0);
     EXPECT_LT(*playerFull - *atPump, 6.0);
-    // One full player fills about half the trampoline; the second trip fills it to the brim.
-    EXPECT_NEAR(fillFromOnePlayer, 0.5f, 0.05f);
-    EXPECT_LT(*halfFull, *trampolineFull);
+    // One full player fills the trampoline to the brim: a trip to the pump per filling.
+    EXPECT_NEAR(fillFromOnePlayer, 1.0f, 0.05f);
+    EXPECT_LE(*trampolineFull, *firstVisit + 0.5);
     EXPECT_EQ(TrampolineAir(1).currentCapacity, TrampolineAir(1).capacity);
     EXPECT_EQ(Trampoline(2).IsActive(), false);
     EXPECT_FALSE(Game().IsWon());
