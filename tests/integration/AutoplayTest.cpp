@@ -1,8 +1,8 @@
 // The real levels played headless by the autoplay bot, from a fresh store at the fixed frame time:
 // the first level is won well within ten minutes with every part of the game in use, a seed
 // replays exactly, and a long run over the level cycle stays bounded and clean.
-#include "app/App.hpp"
 #include "app/Autoplay.hpp"
+#include "app/App.hpp"
 #include "app/RunTotals.hpp"
 #include "app/WinCounter.hpp"
 #include "common/Random.hpp"
@@ -21,7 +21,6 @@ using namespace platform;
 
 namespace
 {
-constexpr float Dt = 1.0f / 60;
 
 struct PlayRun
 {
@@ -35,8 +34,10 @@ struct PlayRun
     std::string scene;
 };
 
-// Plays from the boot scene for `seconds` of game time, or until `stop` holds after a frame.
-PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayRun&)>& stop = {})
+// Plays from the boot scene for `seconds` of game time at `fps` frames a second, or until `stop`
+// holds after a frame.
+PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayRun&)>& stop = {},
+             int fps = 60)
 {
     LogCapture log;
     PlayRun run;
@@ -51,7 +52,8 @@ PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayR
         AutoplayBot bot;
         WinCounter wins;
         wins.AfterFrame(engine);
-        const long frames = static_cast<long>(seconds / Dt);
+        const float Dt = 1.0f / static_cast<float>(fps);
+        const long frames = static_cast<long>(seconds * fps);
         for (long i = 0; i < frames; ++i)
         {
             bot.BeforeFrame(engine, Dt);
@@ -112,7 +114,8 @@ TEST(Autoplay, TheSameSeedPlaysTheSameGame)
 
 TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
 {
-    const PlayRun run = Play(3, 1800);
+    // At 30 frames a second (the physics step stays fixed) to keep the sanitizer build quick.
+    const PlayRun run = Play(3, 1800, {}, 30);
     EXPECT_GE(run.levelsWon, 2) << "the bot should get through the cycle";
     // A level holds about 300 objects of its own and each visitor about 20, with some twenty
     // visitors about at busy times; visitors, coins or arrows that were never removed would push
