@@ -3,14 +3,52 @@
 // the UI do.
 #pragma once
 
+#include "platform/backends/Backend.hpp"
 #include "platform/render/ImageFile.hpp"
 #include "platform/ui/RectTransform.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace frame_pixels
 {
+// Opens the 540 x 960 window a screenshot test draws in: visible when there is a display (Xvfb),
+// else SDL's offscreen one. Without a video driver or a GL context the test is skipped, or fails
+// when TP_SCREENSHOT_DRIVER names the driver it must get (CI under Xvfb). The caller checks
+// IsSkipped() and HasFatalFailure() afterwards.
+inline void OpenWindow(std::unique_ptr<platform::Backend>& backend, bool& windowed)
+{
+    backend = platform::MakeSdlBackend();
+    std::string error;
+    const char* wantDriver = std::getenv("TP_SCREENSHOT_DRIVER");
+    if (!backend->Init(error))
+    {
+        if (wantDriver)
+            FAIL() << "no video driver: " << error;
+        GTEST_SKIP() << "no video driver: " << error;
+    }
+    if (wantDriver)
+    {
+        ASSERT_EQ(backend->DriverName(), wantDriver);
+    }
+    windowed = backend->HasDisplay();
+    platform::WindowSettings window;
+    window.visible = windowed;
+    window.resizable = false;
+    window.vsync = false;
+    window.samples = 0;
+    if (!backend->OpenWindow(window, error))
+    {
+        if (wantDriver)
+            FAIL() << "no GL context: " << error;
+        GTEST_SKIP() << "no GL context: " << error;
+    }
+}
+
 struct Rgb
 {
     int r, g, b;

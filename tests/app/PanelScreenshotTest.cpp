@@ -30,31 +30,10 @@ class PanelScreenshot : public LevelTest
 protected:
     void SetUp() override
     {
-        backend = MakeSdlBackend();
+        frame_pixels::OpenWindow(backend, windowed);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error;
-        const char* wantDriver = std::getenv("TP_SCREENSHOT_DRIVER");
-        if (!backend->Init(error))
-        {
-            if (wantDriver)
-                FAIL() << "no video driver: " << error;
-            GTEST_SKIP() << "no video driver: " << error;
-        }
-        if (wantDriver)
-        {
-            ASSERT_EQ(backend->DriverName(), wantDriver);
-        }
-        windowed = backend->HasDisplay();
-        WindowSettings window;
-        window.visible = windowed;
-        window.resizable = false;
-        window.vsync = false;
-        window.samples = 0;
-        if (!backend->OpenWindow(window, error))
-        {
-            if (wantDriver)
-                FAIL() << "no GL context: " << error;
-            GTEST_SKIP() << "no GL context: " << error;
-        }
         RenderSettings rs;
         rs.gles = backend->IsGLES();
         renderer = std::make_unique<GLRenderer>(engine, rs);
