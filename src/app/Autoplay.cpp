@@ -40,6 +40,9 @@ namespace
 constexpr float DecidePeriod = 0.5f;
 // A coin this close is worth the detour on the way to anything else.
 constexpr float CoinDetour = 3.0f;
+// With this many coins lying about, collecting them earns more than carrying air: the workers
+// keep the trampolines going meanwhile.
+constexpr int CoinPile = 8;
 // Paths are planned again this often, so moving obstacles (visitors, workers) do not trap the bot.
 constexpr float PathPeriod = 1.0f;
 // Within this distance of the goal the last stretch is walked straight, into volumes the walkable
@@ -150,13 +153,18 @@ void AutoplayBot::Decide(Engine& engine)
     // The nearest coin on the ground.
     const ICoin* nearestCoin = nullptr;
     float coinDistance = std::numeric_limits<float>::infinity();
+    int coinsOnGround = 0;
     for (const ICoin* coin : scene.FindObjectsOfType<ICoin>())
-        if (Collectable(*coin))
-            if (float d = Flat(at, PositionOf(*coin)); d < coinDistance)
-            {
-                coinDistance = d;
-                nearestCoin = coin;
-            }
+    {
+        if (!Collectable(*coin))
+            continue;
+        ++coinsOnGround;
+        if (const float d = Flat(at, PositionOf(*coin)); d < coinDistance)
+        {
+            coinDistance = d;
+            nearestCoin = coin;
+        }
+    }
     auto goCoin = [&]
     {
         task_ = Task::Coin;
@@ -236,7 +244,7 @@ void AutoplayBot::Decide(Engine& engine)
         }
     }
 
-    if (nearestCoin && coinDistance < CoinDetour)
+    if (nearestCoin && (coinDistance < CoinDetour || coinsOnGround >= CoinPile))
         return goCoin();
 
     if (needsAir && air > 0)

@@ -6,10 +6,13 @@
 #include "app/RunTotals.hpp"
 #include "app/WinCounter.hpp"
 #include "common/Random.hpp"
+#include "economy/ICoin.hpp"
 #include "flow/GameController.hpp"
+#include "guidance/OnboardingArrow.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
+#include "visitors/VisitorController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,9 @@ struct PlayRun
     int levelsWon = 0;
     double firstWinAt = -1;
     size_t peakObjects = 0;
+    size_t peakVisitors = 0;
+    size_t peakCoins = 0;
+    size_t peakArrows = 0;
     int errors = 0;
     int warnings = 0;
     std::string firstProblem;
@@ -66,6 +72,14 @@ PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayR
                     run.firstWinAt = engine.Time().time;
             }
             run.peakObjects = std::max(run.peakObjects, engine.GetScene().ObjectCount());
+            if (i % 30 == 0)
+            {
+                const Scene& scene = engine.GetScene();
+                run.peakVisitors =
+                    std::max(run.peakVisitors, scene.FindObjectsOfType<VisitorController>().size());
+                run.peakCoins = std::max(run.peakCoins, scene.FindObjectsOfType<ICoin>().size());
+                run.peakArrows = std::max(run.peakArrows, scene.FindObjectsOfType<OnboardingArrow>().size());
+            }
             if (stop && stop(run))
                 break;
         }
@@ -116,10 +130,14 @@ TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
 {
     // At 30 frames a second (the physics step stays fixed) to keep the sanitizer build quick.
     const PlayRun run = Play(3, 1800, {}, 30);
-    EXPECT_GE(run.levelsWon, 2) << "the bot should get through the cycle";
-    // A level holds about 300 objects of its own and each visitor about 20, with some twenty
-    // visitors about at busy times; visitors, coins or arrows that were never removed would push
-    // this up without end over half an hour.
-    EXPECT_LT(run.peakObjects, 1000u) << "levels won: " << run.levelsWon;
+    EXPECT_GE(run.levelsWon, 3) << "the bot should get round the cycle";
+    // What is never removed would pile up over half an hour. Visitors: five in the queue, one on
+    // each jump point and a few on their way in or out. Coins: those dropped faster than the
+    // player collects them. One guide arrow at a time. The whole scene (twice over for the frame
+    // of a scene load, when the next level is built beside the last) stays within that.
+    EXPECT_LT(run.peakVisitors, 40u);
+    EXPECT_LT(run.peakCoins, 150u);
+    EXPECT_LE(run.peakArrows, 1u);
+    EXPECT_LT(run.peakObjects, 1500u);
     EXPECT_EQ(run.errors, 0) << run.firstProblem;
 }
