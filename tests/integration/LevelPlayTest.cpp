@@ -82,7 +82,7 @@ TEST_F(LevelPlay, Level1TutorialScriptBuysTheFirstTrampolineAndFillsItFromThePum
     ASSERT_TRUE(atPump.at) << "the player never stepped onto the pump";
     ASSERT_TRUE(playerFull.at) << "the pump did not fill the player; fill " << PlayerAir().GetTotalPrecent();
     ASSERT_TRUE(firstVisit.at) << "the player never emptied into the trampoline; it holds "
-                             << TrampolineAir(1).currentCapacity;
+                               << TrampolineAir(1).currentCapacity;
     ASSERT_TRUE(trampolineFull.at) << "the trampoline was not filled and opened; fill "
                                    << TrampolineAir(1).GetPrecent() << ", jumps "
                                    << Trampoline(1).currentCountJump;

@@ -225,7 +225,8 @@ bool NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) 
     int count = 0;
     const float s[3] = {start.x, start.y, start.z};
     const float e[3] = {end.x, end.y, end.z};
-    if (dtStatusFailed(query_->findPath(startPoly, endPoly, s, e, filter, polys, &count, MaxPolys)) || count == 0)
+    if (dtStatusFailed(query_->findPath(startPoly, endPoly, s, e, filter, polys, &count, MaxPolys)) ||
+        count == 0)
         return false;
     // A partial path ends in the last polygon it reached: aim for the point there nearest `to`.
     float last[3] = {e[0], e[1], e[2]};
@@ -234,7 +235,8 @@ bool NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) 
     constexpr int MaxCorners = 64;
     float points[MaxCorners * 3];
     int n = 0;
-    if (dtStatusFailed(query_->findStraightPath(s, last, polys, count, points, nullptr, nullptr, &n, MaxCorners)))
+    if (dtStatusFailed(
+            query_->findStraightPath(s, last, polys, count, points, nullptr, nullptr, &n, MaxCorners)))
         return false;
     for (int i = 0; i < n; ++i)
         corners.push_back(ToVec(points + i * 3));
