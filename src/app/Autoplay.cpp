@@ -75,6 +75,17 @@ Vec3 PositionOf(const ICoin& coin)
 {
     return dynamic_cast<const Component&>(coin).transform().Position();
 }
+
+// The upgrades in the order the bot wants them first: a worker, then capacity, then speed.
+constexpr int UpgradeCount = 3;
+PanelUpgrade::ItemUpgrade& UpgradeItem(PanelUpgrade& panel, int i)
+{
+    return i == 0 ? panel.Workers() : i == 1 ? panel.TrampolineCapacity() : panel.WorkerSpeed();
+}
+const char* UpgradeName(int i)
+{
+    return i == 0 ? "workers" : i == 1 ? "capacity" : "speed";
+}
 } // namespace
 
 void AutoplayBot::Stick(Engine& engine, Vec2 axes)
@@ -197,31 +208,34 @@ void AutoplayBot::Decide(Engine& engine)
         for (const TrampolineBuy* zone : zones)
             if (zone->price > 0 && (nextPrice == 0 || zone->price < nextPrice))
                 nextPrice = zone->price;
-        PanelUpgrade::ItemUpgrade* items[] = {&panel->Workers(), &panel->TrampolineCapacity(),
-                                              &panel->WorkerSpeed()};
         // The first of each in this order, saving up for it; then any, with the next trampoline's
         // price to spare.
         int choice = -1;
         bool saving = false;
-        for (int i = 0; i < 3 && choice < 0 && !saving; ++i)
-            if (items[i]->index == 0 && !items[i]->IsMax())
+        for (int i = 0; i < UpgradeCount && choice < 0 && !saving; ++i)
+        {
+            const PanelUpgrade::ItemUpgrade& item = UpgradeItem(*panel, i);
+            if (item.index == 0 && !item.IsMax())
             {
-                if (items[i]->Price() <= balance)
+                if (item.Price() <= balance)
                     choice = i;
                 else
                     saving = true;
             }
-        for (int i = 0; i < 3 && choice < 0 && !saving; ++i)
-            if (!items[i]->IsMax() && items[i]->Price() <= balance &&
-                balance - items[i]->Price() >= nextPrice)
+        }
+        for (int i = 0; i < UpgradeCount && choice < 0 && !saving; ++i)
+        {
+            const PanelUpgrade::ItemUpgrade& item = UpgradeItem(*panel, i);
+            if (!item.IsMax() && item.Price() <= balance && balance - item.Price() >= nextPrice)
                 choice = i;
+        }
         if (choice >= 0)
         {
             task_ = Task::Upgrade;
             taskIndex_ = choice;
             target_ = upgrade->transform().Position();
             radius_ = 0.5f;
-            goal_ = std::string("upgrade ") + (choice == 0 ? "workers" : choice == 1 ? "capacity" : "speed");
+            goal_ = std::string("upgrade ") + UpgradeName(choice);
             return;
         }
     }
@@ -381,9 +395,7 @@ void AutoplayBot::BeforeFrame(Engine& engine, float dt)
             PanelUpgrade* panel = upgrade ? upgrade->panelUpgrade.Get() : nullptr;
             if (!panel || !upgrade->IsActivate())
                 return;
-            PanelUpgrade::ItemUpgrade* items[] = {&panel->Workers(), &panel->TrampolineCapacity(),
-                                                  &panel->WorkerSpeed()};
-            Button* button = items[taskIndex_]->button.Get();
+            Button* button = UpgradeItem(*panel, taskIndex_).button.Get();
             if (!button || Tap(engine, *button))
                 task_ = Task::None;
             return;
