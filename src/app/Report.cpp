@@ -3,42 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-std::string JsonQuote(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (c < 0x20)
-            {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            }
-            else
-                out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 JsonLine& JsonLine::Add(const std::string& key, const std::string& value)
 {
     fields_.emplace_back(key, JsonQuote(value));

@@ -1,6 +1,8 @@
 // The one-line JSON report printed at exit with --report json.
 #pragma once
 
+#include "common/JsonText.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,5 +22,3 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> fields_; // key, encoded value
 };
-
-std::string JsonQuote(const std::string& s);

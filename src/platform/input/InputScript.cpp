@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.hpp"
 
+#include "common/JsonText.hpp"
 #include "platform/assets/DataValue.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/loop/Engine.hpp"
@@ -254,37 +255,6 @@ struct Reader
     }
 };
 
-std::string Quote(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s)
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20)
-            {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            }
-            else
-                out += c;
-        }
-    return out + "\"";
-}
-
 // Enough digits to read back the same float or double.
 std::string Exact(float v)
 {
@@ -307,7 +277,7 @@ std::string FormatEvent(const ScriptEvent& se)
 {
     const InputEvent& e = se.input;
     std::string out = "{\"time\": " + Exact(se.time) + ", ";
-    auto name = [](std::string_view n) { return Quote(std::string(n)); };
+    auto name = [](std::string_view n) { return JsonQuote(std::string(n)); };
     switch (e.type)
     {
     case InputEventType::KeyDown:
@@ -342,7 +312,7 @@ std::string FormatEvent(const ScriptEvent& se)
                std::to_string(int(e.position.y)) + "]";
         break;
     case InputEventType::Click:
-        out += "\"click\": " + Quote(e.target);
+        out += "\"click\": " + JsonQuote(e.target);
         break;
     }
     return out + "}";
