@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace frame_pixels
 {
@@ -22,18 +24,30 @@ namespace frame_pixels
 // IsSkipped() and HasFatalFailure() afterwards.
 inline void OpenWindow(std::unique_ptr<platform::Backend>& backend, bool& windowed)
 {
-    backend = platform::MakeSdlBackend();
     std::string error;
     const char* wantDriver = std::getenv("TP_SCREENSHOT_DRIVER");
-    if (!backend->Init(error))
-    {
-        if (wantDriver)
-            FAIL() << "no video driver: " << error;
-        GTEST_SKIP() << "no video driver: " << error;
-    }
     if (wantDriver)
     {
+        // Only that driver, so a failure says why instead of falling back. A loaded X server now
+        // and then refuses one connection: a few tries tell that from a server that is not there.
+        ::setenv("SDL_VIDEODRIVER", wantDriver, 1);
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            backend = platform::MakeSdlBackend();
+            if (backend->Init(error))
+                break;
+            backend.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!backend)
+            FAIL() << "no " << wantDriver << " video driver: " << error;
         ASSERT_EQ(backend->DriverName(), wantDriver);
+    }
+    else
+    {
+        backend = platform::MakeSdlBackend();
+        if (!backend->Init(error))
+            GTEST_SKIP() << "no video driver: " << error;
     }
     windowed = backend->HasDisplay();
     platform::WindowSettings window;
