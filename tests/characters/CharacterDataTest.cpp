@@ -80,15 +80,7 @@ protected:
     // The same reader again: setting it drops the caches, so each load reads the files anew.
     FileReader reader()
     {
-        return [this, disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS)](
-                   const std::string& path, std::string& text, std::string& error)
-        {
-            auto it = files.find(path);
-            if (it == files.end())
-                return disk(path, text, error);
-            text = it->second;
-            return true;
-        };
+        return AssetDatabase::MemoryReader(files, AssetDatabase::DiskReader(TP_SOURCE_ASSETS));
     }
     template <class T>
     T* Get(const char* name)

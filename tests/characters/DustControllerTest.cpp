@@ -23,15 +23,7 @@ protected:
             {"type": "ParticleSystem", "playOnAwake": false, "duration": 0.5,
              "bursts": [{"time": 0, "count": 4}]}]})";
         engine.Assets().SetFileReader(
-            [this, disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS)](const std::string& path,
-                                                                       std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                    return disk(path, text, error);
-                text = it->second;
-                return true;
-            });
+            AssetDatabase::MemoryReader(files, AssetDatabase::DiskReader(TP_SOURCE_ASSETS)));
 
         GameObject& hero = Make("Hero");
         hero.transform().SetPositionAndRotation({2, 0, 1}, Quat::Euler(0, 90, 0));

@@ -74,16 +74,8 @@ protected:
 
     FlowTest()
     {
-        FileReader disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS);
         engine.Assets().SetFileReader(
-            [this, disk](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                    return disk(path, text, error);
-                text = it->second;
-                return true;
-            });
+            AssetDatabase::MemoryReader(files, AssetDatabase::DiskReader(TP_SOURCE_ASSETS)));
         RegisterFlowTypes(engine.Assets().Types());
         settings->countLevels = 3;
         settings->offsetCountScene = 1;

@@ -79,17 +79,8 @@ protected:
     // Reads `files` first, the real assets otherwise; installing it again drops every cache.
     void ReadFiles()
     {
-        FileReader disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS);
         engine.Assets().SetFileReader(
-            [this, disk](const std::string& path, std::string& text, std::string& error)
-            {
-                if (auto it = files.find(path); it != files.end())
-                {
-                    text = it->second;
-                    return true;
-                }
-                return disk(path, text, error);
-            });
+            AssetDatabase::MemoryReader(files, AssetDatabase::DiskReader(TP_SOURCE_ASSETS)));
     }
 
     TemplateRef Template(const std::string& path)

@@ -67,16 +67,8 @@ protected:
 
     WorkersTest()
     {
-        FileReader disk = AssetDatabase::DiskReader(TP_SOURCE_ASSETS);
         engine.Assets().SetFileReader(
-            [this, disk](const std::string& path, std::string& text, std::string& error)
-            {
-                auto it = files.find(path);
-                if (it == files.end())
-                    return disk(path, text, error);
-                text = it->second;
-                return true;
-            });
+            AssetDatabase::MemoryReader(files, AssetDatabase::DiskReader(TP_SOURCE_ASSETS)));
         RegisterGameTypes(engine);
         files["build.json"] = R"({"scenes": ["scenes/Yard.json"]})";
     }

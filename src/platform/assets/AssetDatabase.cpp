@@ -121,13 +121,16 @@ AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)), reader_
 
 AssetDatabase::~AssetDatabase() = default;
 
-FileReader AssetDatabase::MemoryReader(const std::map<std::string, std::string>& files)
+FileReader AssetDatabase::MemoryReader(const std::map<std::string, std::string>& files, FileReader fallback)
 {
-    return [&files](const std::string& path, std::string& text, std::string& error)
+    return [&files, fallback = std::move(fallback)](const std::string& path, std::string& text,
+                                                    std::string& error)
     {
         auto it = files.find(path);
         if (it == files.end())
         {
+            if (fallback)
+                return fallback(path, text, error);
             error = "no such file";
             return false;
         }

@@ -78,8 +78,9 @@ public:
     void SetFileReader(FileReader reader);
     static FileReader DiskReader(std::string root);
     // Reads from a map of path to text that the caller keeps alive and may fill in later (tests,
-    // tools that build files in memory).
-    static FileReader MemoryReader(const std::map<std::string, std::string>& files);
+    // tools that build files in memory); a path the map lacks goes to `fallback` when given
+    // (files in memory laid over the real assets).
+    static FileReader MemoryReader(const std::map<std::string, std::string>& files, FileReader fallback = {});
 
     // The build. build.json is read on first use; when it is missing or bad the build has no
     // scenes and the reason is logged once and kept in BuildError.
