@@ -4,7 +4,9 @@
 //
 // The routines watch the asset's lifetime token: an asset released while its routine waits (one
 // created at run time and dropped) ends the routine at its next resumption instead of reaching
-// freed memory.
+// freed memory. A handler of the event may release the asset too (an action switching its
+// prototyper to another trigger): the asset then lives until the raising call returns, and the
+// routine that raised it checks the token before touching it again.
 #pragma once
 
 #include "common/Event.hpp"
@@ -16,7 +18,8 @@
 
 namespace Wren_Framework::VisualPrototyping
 {
-class VisualActionAbstractTrigger : public platform::Asset
+class VisualActionAbstractTrigger : public platform::Asset,
+                                    public std::enable_shared_from_this<VisualActionAbstractTrigger>
 {
 public:
     using OnVisualActionTriggeredEventHandler = std::function<void()>;
@@ -30,8 +33,11 @@ public:
 protected:
     void InvokeVisualActionEvent()
     {
-        if (OnVisualActionTriggered.Count() > 0)
-            OnVisualActionTriggered.Invoke();
+        if (OnVisualActionTriggered.Count() == 0)
+            return;
+        // The event's own list must outlive its call, whoever lets go of the asset meanwhile.
+        std::shared_ptr<VisualActionAbstractTrigger> self = weak_from_this().lock();
+        OnVisualActionTriggered.Invoke();
     }
     std::weak_ptr<const int> Life() const { return life_; }
 

@@ -23,12 +23,15 @@ void VisualActionTimerTrigger::UpdateData(const VisualActionTriggerData& data)
 
 platform::Routine VisualActionTimerTrigger::TickRoutine(std::weak_ptr<const int> life)
 {
-    if (life.expired())
-        co_return;
-    co_await platform::Seconds(blockDelay + tickDuration);
-    if (life.expired())
-        co_return;
-    InvokeVisualActionEvent();
-    co_await TickRoutine(life);
+    // One routine for the whole chain: a nested routine per tick would never unwind, growing by a
+    // frame a tick until stopping it overflowed the stack. The next wait still begins in the
+    // frame of the firing, after the prototyper's UpdateData.
+    while (!life.expired())
+    {
+        co_await platform::Seconds(blockDelay + tickDuration);
+        if (life.expired())
+            co_return;
+        InvokeVisualActionEvent();
+    }
 }
 } // namespace Wren_Framework::VisualPrototyping

@@ -214,3 +214,63 @@ TEST_F(FrameworkPrototyper, TheTimerTakesTimerDataAndIgnoresAnyOther)
     VisualActionButtonTrigger keys;
     keys.UpdateData(VisualActionTimerTriggerData(2.5f)); // nothing to store
 }
+
+// Mended: each tick awaited a new nested routine and never unwound, so the chain grew by a frame a
+// tick and stopping it after a long run overflowed the stack destroying them.
+TEST_F(FrameworkPrototyper, ATimerStopsCleanlyAfterTwoDaysOfOneSecondTicks)
+{
+    auto timer = Trigger<VisualActionTimerTrigger>("Timer");
+    int fired = 0;
+    EventToken counting = timer->OnVisualActionTriggered.Subscribe([&] { ++fired; });
+    timer->StartTracking();
+    const int ticks = 200000;
+    Frames(ticks, 1.0f);
+    EXPECT_EQ(fired, ticks);
+    EXPECT_EQ(engine.Routines().RunningCount(), 1u);
+    timer->Dispose();
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+    EXPECT_EQ(Lines(), (Trace{"Started coroutine with id 0", "Stopped coroutine with id 0"}));
+    timer->OnVisualActionTriggered.Unsubscribe(counting);
+}
+
+// Mended: a prototyper holding the only reference to its trigger freed it from inside the
+// trigger's own event call when one of its actions switched triggers.
+TEST_F(FrameworkPrototyper, AnActionMaySwitchAwayFromTheTriggerThatFiredIt)
+{
+    auto keys = Trigger<VisualActionButtonTrigger>("Keys");
+    keys->triggerButtonCode = Key::Space;
+    auto nextTimer = Trigger<VisualActionTimerTrigger>("NextTimer");
+    std::weak_ptr<VisualActionAbstractTrigger> firstTimer, firstKeys = keys;
+    VisualPrototyper* p = nullptr;
+    auto switchTo = [&](std::shared_ptr<VisualActionAbstractTrigger>& next)
+    {
+        VisualActionBlock block;
+        VisualAction a;
+        a.action.AddListener([&] { p->SwitchTrigger(std::move(next)); });
+        block.actionBlock.push_back(std::move(a));
+        return block;
+    };
+    std::shared_ptr<VisualActionAbstractTrigger> toKeys = std::move(keys), toTimer = std::move(nextTimer);
+    {
+        auto timer = Trigger<VisualActionTimerTrigger>("Timer");
+        firstTimer = timer;
+        p = &Prototyper(std::move(timer), {switchTo(toKeys), switchTo(toTimer), Block("B2", {0})});
+    }
+    Frames(1);
+    Lines();
+
+    Frames(int(1 / Step), Step); // the first timer fires block 0
+    EXPECT_TRUE(firstTimer.expired()) << "released once its event has returned";
+    EXPECT_EQ(Lines(),
+              (Trace{"Trigger at Proto was switched from Timer to Keys", "Stopped coroutine with id 0"}));
+    Press(Key::Space); // the keys fire block 1
+    EXPECT_TRUE(firstKeys.expired());
+    EXPECT_EQ(Lines(),
+              (Trace{"Trigger at Proto was switched from Keys to NextTimer", "Started coroutine with id 0"}));
+    start = engine.Time().time;
+    Frames(int(1 / Step), Step);
+    Trace ran = Take();
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].substr(0, ran[0].find('@')), "B2.0");
+    EXPECT_EQ(p->triggerPressCount, 3);
+}
