@@ -1,18 +1,15 @@
 #include "common/Handle.hpp"
 
-#include <vector>
+#include "common/SlotPool.hpp"
 
 namespace liveness
 {
 namespace
 {
-struct Table
+struct Tracked
 {
-    // generation[i] is odd while slot i is in use, so a released slot never matches a live id.
-    std::vector<uint32_t> generation{0};
-    std::vector<uint32_t> freeSlots;
-    uint32_t live = 0;
 };
+using Table = SlotPool<Tracked, ObjectTag>;
 
 Table& table()
 {
@@ -21,43 +18,26 @@ Table& table()
 }
 } // namespace
 
+namespace detail
+{
+constinit Generations generations;
+}
+
 ObjectId Acquire()
 {
     Table& t = table();
-    uint32_t index;
-    if (!t.freeSlots.empty())
-    {
-        index = t.freeSlots.back();
-        t.freeSlots.pop_back();
-    }
-    else
-    {
-        index = static_cast<uint32_t>(t.generation.size());
-        t.generation.push_back(0);
-    }
-    uint32_t g = ++t.generation[index]; // becomes odd
-    ++t.live;
-    return {index, g};
+    const ObjectId id = t.Acquire();
+    detail::generations = {t.Generations(), t.Size()};
+    return id;
 }
 
 void Release(ObjectId id)
 {
-    Table& t = table();
-    if (id.index == 0 || id.index >= t.generation.size() || t.generation[id.index] != id.generation)
-        return;
-    ++t.generation[id.index]; // becomes even
-    t.freeSlots.push_back(id.index);
-    --t.live;
-}
-
-bool IsAlive(ObjectId id)
-{
-    const Table& t = table();
-    return id.index != 0 && id.index < t.generation.size() && t.generation[id.index] == id.generation;
+    table().Release(id);
 }
 
 uint32_t LiveCount()
 {
-    return table().live;
+    return table().LiveCount();
 }
 } // namespace liveness

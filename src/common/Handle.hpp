@@ -1,28 +1,57 @@
-// Identity and weak references.
+// Handles, identity and weak references.
 //
-// Every scene object and component is `Trackable`: it holds a slot in one process-wide table of
-// generations. A `Ref<T>` keeps the pointer together with the slot and the generation it saw, and
-// reads as null once the target is gone, because destruction bumps the slot's generation. A stale
-// reference is therefore detected, never dereferenced.
+// A `Handle<Tag>` names a slot of a `SlotPool` (SlotPool.hpp) and the generation the slot had when
+// it was handed out; the tag keeps handles of different pools apart. Once the slot is released its
+// generation moves on, so the handle is stale: the pool reads it as empty, never as whatever took
+// the slot next.
+//
+// Every scene object and component is `Trackable`: it holds a slot in one process-wide pool. A
+// `Ref<T>` keeps the pointer together with that handle, and reads as null once the target is
+// gone, because destruction releases the slot. A stale reference is therefore detected, never
+// dereferenced.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
-struct ObjectId
+template <class Tag>
+struct Handle
 {
-    uint32_t index = 0; // 0 is "nothing"
+    uint32_t index = 0;
+    // Odd while the slot is in use; 0 is the empty handle, which names nothing.
     uint32_t generation = 0;
 
-    constexpr bool operator==(const ObjectId&) const = default;
-    constexpr explicit operator bool() const { return index != 0; }
+    constexpr bool IsSet() const { return generation != 0; }
+    constexpr explicit operator bool() const { return IsSet(); }
+    constexpr bool operator==(const Handle&) const = default;
 };
+
+using ObjectId = Handle<struct ObjectTag>;
+// Started routines and tweens. An empty handle, or one whose routine or tween has ended, is safe
+// to stop or kill.
+using RoutineHandle = Handle<struct RoutineTag>;
+using TweenHandle = Handle<struct TweenTag>;
 
 namespace liveness
 {
 ObjectId Acquire();
 void Release(ObjectId id);
-bool IsAlive(ObjectId id);
+namespace detail
+{
+// Where the table's generations stand, kept current by Acquire: every Ref's Get reads it, often
+// hundreds of times a frame, so the test is inline rather than a call into the table.
+struct Generations
+{
+    const uint32_t* data = nullptr;
+    uint32_t size = 0;
+};
+extern Generations generations;
+} // namespace detail
+inline bool IsAlive(ObjectId id)
+{
+    const detail::Generations& g = detail::generations;
+    return id.index < g.size && g.data[id.index] == id.generation && (id.generation & 1u);
+}
 // Slots in use, for leak checks in tests.
 uint32_t LiveCount();
 } // namespace liveness
@@ -108,25 +137,3 @@ Ref<To> RefCast(const Ref<From>& from)
     From* p = from.Get();
     return Ref<To>(p ? dynamic_cast<To*>(p) : nullptr);
 }
-
-// Handles of started routines and tweens: a slot of their scheduler and its generation. An empty
-// handle, or one whose routine or tween has ended, is safe to stop or kill.
-struct RoutineHandle
-{
-    uint32_t slot = 0;
-    uint32_t generation = 0;
-
-    constexpr bool IsSet() const { return slot != 0; }
-    constexpr explicit operator bool() const { return IsSet(); }
-    constexpr bool operator==(const RoutineHandle&) const = default;
-};
-
-struct TweenHandle
-{
-    uint32_t slot = 0;
-    uint32_t generation = 0;
-
-    constexpr bool IsSet() const { return slot != 0; }
-    constexpr explicit operator bool() const { return IsSet(); }
-    constexpr bool operator==(const TweenHandle&) const = default;
-};

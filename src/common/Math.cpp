@@ -151,9 +151,13 @@ bool SameRotation(const Quat& a, const Quat& b, float degEps)
     return Angle(a, b) <= degEps;
 }
 
-Quat Slerp(const Quat& a, const Quat& bIn, float t)
+Quat Slerp(const Quat& a, const Quat& b, float t)
 {
-    t = Clamp01(t);
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
+
+Quat SlerpUnclamped(const Quat& a, const Quat& bIn, float t)
+{
     Quat b = bIn;
     float cosTheta = Dot(a, b);
     if (cosTheta < 0.0f)
@@ -279,15 +283,20 @@ Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up)
 
 Mat4 Mat4::operator*(const Mat4& b) const
 {
+    // Each column of the product is the columns of this one weighted by a column of `b`, summed
+    // in k order from zero: four lanes at once, each lane adding exactly as one float would, so
+    // the product has the same bits as the plain triple loop (every transform refresh runs this).
+    using Lanes = float __attribute__((vector_size(16)));
+    Lanes col[4];
+    std::memcpy(col, m, sizeof col);
     Mat4 o;
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += m[k][r] * b.m[c][k];
-            o.m[c][r] = sum;
-        }
+    {
+        Lanes sum = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k)
+            sum += col[k] * b.m[c][k];
+        std::memcpy(o.m[c], &sum, sizeof sum);
+    }
     return o;
 }
 

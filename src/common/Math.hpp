@@ -194,6 +194,8 @@ inline constexpr float Dot(const Quat& a, const Quat& b)
 // The angle in degrees between two rotations.
 float Angle(const Quat& a, const Quat& b);
 Quat Slerp(const Quat& a, const Quat& b, float t);
+// Slerp for any t: outside [0, 1] it carries on past the ends, as eases that overshoot need.
+Quat SlerpUnclamped(const Quat& a, const Quat& b, float t);
 // Same rotation, either sign of the quaternion.
 bool SameRotation(const Quat& a, const Quat& b, float degEps = 0.01f);
 // Rotates `from` towards `to` by at most `maxDeg` degrees.

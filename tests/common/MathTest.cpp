@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 TEST(Quat, EulerRoundTripsInZxyOrder)
 {
     const Vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, 45, 60}, {10, 200, 300}, {-20, -30, -40}, {89, 10, 0}};
@@ -61,6 +64,28 @@ TEST(Quat, SlerpAndRotateTowards)
     EXPECT_TRUE(SameRotation(RotateTowards(a, b, 120), b));
 }
 
+TEST(Quat, SlerpUnclampedCarriesOnPastTheEndsWhereSlerpStops)
+{
+    struct Case
+    {
+        float toYaw, t, unclampedYaw, clampedYaw;
+    };
+    // 90 degrees takes the sine weights; 2 degrees the normalised lerp of nearly equal rotations.
+    const Case cases[] = {{90, 1.5f, 135, 90},
+                          {90, -0.5f, -45, 0},
+                          {90, 0.25f, 22.5f, 22.5f},
+                          {2, 2.0f, 4, 2},
+                          {2, -1.0f, -2, 0}};
+    for (const Case& c : cases)
+    {
+        Quat a = Quat::Identity(), b = Quat::Euler(0, c.toYaw, 0);
+        EXPECT_TRUE(SameRotation(SlerpUnclamped(a, b, c.t), Quat::Euler(0, c.unclampedYaw, 0), 0.05f))
+            << c.toYaw << " at " << c.t;
+        EXPECT_TRUE(SameRotation(Slerp(a, b, c.t), Quat::Euler(0, c.clampedYaw, 0), 0.05f))
+            << c.toYaw << " at " << c.t;
+    }
+}
+
 TEST(Mat4, InverseAndTrsAgree)
 {
     Mat4 m = Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {2, 3, 4});
@@ -68,6 +93,34 @@ TEST(Mat4, InverseAndTrsAgree)
     EXPECT_TRUE(NearlyEqual(m.Inverse().MultiplyPoint(m.MultiplyPoint(p)), p));
     EXPECT_TRUE(
         NearlyEqual(Mat4::TRS({1, 2, 3}, Quat::Identity(), Vec3::One()).MultiplyPoint({0, 0, 0}), {1, 2, 3}));
+}
+
+// Replays of recorded runs depend on every transform landing on the same bits: the product must
+// round exactly as a float sum in k order from zero would (no fused multiply-adds, no reordering).
+TEST(Mat4, ProductHasTheBitsOfThePlainSum)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-100, 100);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        Mat4 a, b;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                a.m[c][r] = trial == 0 ? -0.0f : any(rng) / 7;
+                b.m[c][r] = any(rng) / 3;
+            }
+        const Mat4 o = a * b;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                volatile float sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum = sum + a.m[k][r] * b.m[c][k];
+                const float want = sum;
+                EXPECT_EQ(std::memcmp(&o.m[c][r], &want, sizeof want), 0) << trial << " " << c << " " << r;
+            }
+    }
 }
 
 TEST(Color, ParsesHex)

@@ -1,5 +1,8 @@
 #include "EngineFixture.hpp"
 
+#include <functional>
+#include <utility>
+
 using namespace platform;
 using testing_support::Trace;
 
@@ -32,6 +35,16 @@ struct IThing
 struct Thing : Component, IThing
 {
     int Value() const override { return 7; }
+};
+
+// The interface at another offset than in Thing, so a cached answer must not be shared by kinds.
+struct Padded : Component
+{
+    double pad[3] = {};
+};
+struct OtherThing final : Padded, IThing
+{
+    int Value() const override { return 9; }
 };
 
 class SceneTest : public testing_support::EngineTest
@@ -125,6 +138,48 @@ TEST_F(SceneTest, ParentDeactivationReachesChildren)
     EXPECT_EQ(Take(), (Trace{"c.enabled"}));
 }
 
+TEST_F(SceneTest, TheActiveObjectCountFollowsActivationParentingAndDestruction)
+{
+    auto walked = [&]
+    {
+        size_t n = 0;
+        for (const auto& o : scene().Objects())
+            n += o->ActiveInHierarchy();
+        return n;
+    };
+    auto expect = [&](size_t n, const char* step)
+    {
+        EXPECT_EQ(scene().ActiveObjectCount(), n) << step;
+        EXPECT_EQ(scene().ActiveObjectCount(), walked()) << step;
+    };
+    GameObject& p = Make("p");
+    GameObject& c = Make("c", &p.transform());
+    GameObject& d = Make("d");
+    expect(3, "made");
+    p.SetActive(false);
+    expect(1, "parent off");
+    c.SetActive(false);
+    p.SetActive(true);
+    expect(2, "parent on, child off");
+    Make("under", &c.transform());
+    expect(2, "made under an inactive parent");
+    c.transform().SetParent(nullptr, true);
+    d.transform().SetParent(&c.transform(), true);
+    expect(1, "moved under an inactive parent");
+    c.SetActive(true);
+    expect(4, "all on");
+    scene().Destroy(&c);
+    expect(4, "destroyed, not yet swept");
+    engine.Frame(Dt);
+    expect(1, "swept with its children");
+    scene().BeginBatch();
+    Make("batched");
+    Make("inner", &Make("outer").transform());
+    expect(4, "in a batch");
+    scene().EndBatch(false);
+    expect(1, "batch abandoned");
+}
+
 TEST_F(SceneTest, DestructionIsDeferredToTheEndOfTheFrame)
 {
     struct Destroyer : Component
@@ -176,6 +231,260 @@ TEST_F(SceneTest, DestroyingAComponentLeavesItsObject)
     EXPECT_TRUE(Take().empty());
 }
 
+namespace
+{
+// Runs `react` once from its onDisabled, to ask for more while the sweep is under way.
+struct Reacting : Component
+{
+    std::string tag;
+    std::function<void(Reacting&)> react;
+    void onDisabled() override
+    {
+        gTrace->push_back(tag + ".disabled");
+        if (auto f = std::exchange(react, nullptr))
+            f(*this);
+    }
+};
+
+// Objects a (components a1, a2) and b (component b1), all started.
+struct Cast
+{
+    Scene& scene;
+    GameObject& a;
+    GameObject& b;
+    Reacting& a1;
+    Reacting& a2;
+    Reacting& b1;
+};
+} // namespace
+
+// Mended: the sweep read pointers from its queues after a disable hook had freed them, and what the
+// hooks did to the hierarchy left survivors linked to freed objects or an object marked for good.
+TEST_F(SceneTest, TheSweepSurvivesEveryOrderOfDestruction)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Cast&)> request;
+        Trace disabled;
+        std::string survivors; // of "a a1 a2 b b1", in that order
+    };
+    const Case cases[] = {
+        {"a component destroying itself from its own onDisabled",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.a1.react = [&](Reacting& self) { c.scene.Destroy(&self); };
+         },
+         {"a1.disabled"},
+         "a a2 b b1"},
+        {"a component destroying itself again while its object goes",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a);
+             c.a1.react = [&](Reacting& self) { c.scene.Destroy(&self); };
+         },
+         {"a1.disabled", "a2.disabled"},
+         "b b1"},
+        {"a component destroying a sibling queued in the same sweep",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.scene.Destroy(&c.a2);
+             c.a1.react = [&](Reacting&) { c.scene.Destroy(&c.a2); };
+         },
+         {"a1.disabled", "a2.disabled"},
+         "a b b1"},
+        {"a component destroying a sibling not yet queued",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.a1.react = [&](Reacting&) { c.scene.Destroy(&c.a2); };
+         },
+         {"a1.disabled", "a2.disabled"},
+         "a b b1"},
+        {"another object's component destroyed while both objects go",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a);
+             c.scene.Destroy(&c.b);
+             c.a1.react = [&](Reacting&) { c.scene.Destroy(&c.b1); };
+         },
+         {"a1.disabled", "a2.disabled", "b1.disabled"},
+         ""},
+        {"another object's component destroyed from a component's onDisabled",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.a1.react = [&](Reacting&) { c.scene.Destroy(&c.b1); };
+         },
+         {"a1.disabled", "b1.disabled"},
+         "a a2 b"},
+        {"the object destroyed while its component is queued",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.scene.Destroy(&c.a);
+         },
+         {"a1.disabled", "a2.disabled"},
+         "b b1"},
+        {"the object destroyed from its component's onDisabled",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a1);
+             c.a1.react = [&](Reacting&) { c.scene.Destroy(&c.a); };
+         },
+         {"a1.disabled", "a2.disabled"},
+         "b b1"},
+        {"a child moved out of its object after the object was destroyed",
+         [](Cast& c)
+         {
+             c.b.transform().SetParent(&c.a.transform());
+             c.scene.Destroy(&c.a);
+             c.b.transform().SetParent(nullptr);
+         },
+         {"a1.disabled", "a2.disabled", "b1.disabled"},
+         ""},
+        {"a child moved out of its object by a disable hook",
+         [](Cast& c)
+         {
+             c.b.transform().SetParent(&c.a.transform());
+             c.scene.Destroy(&c.a);
+             c.a1.react = [&](Reacting&) { c.b.transform().SetParent(nullptr); };
+         },
+         {"a1.disabled", "a2.disabled", "b1.disabled"},
+         ""},
+        {"an object moved under a going one by a disable hook",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a);
+             c.a1.react = [&](Reacting&) { c.b.transform().SetParent(&c.a.transform()); };
+         },
+         {"a1.disabled", "a2.disabled", "b1.disabled"},
+         ""},
+        {"a child and a component added to a going object by a disable hook",
+         [](Cast& c)
+         {
+             c.scene.Destroy(&c.a);
+             c.a2.react = [&](Reacting&)
+             {
+                 c.scene.CreateObject("late", &c.a.transform()).AddComponent<Reacting>().tag = "late";
+                 c.a.AddComponent<Reacting>().tag = "a3";
+             };
+         },
+         {"a1.disabled", "a2.disabled", "a3.disabled", "late.disabled"},
+         "b b1"},
+        {"everything destroyed twice",
+         [](Cast& c)
+         {
+             for (int i = 0; i < 2; ++i)
+             {
+                 c.scene.Destroy(&c.a1);
+                 c.scene.Destroy(&c.a);
+                 c.scene.Destroy(&c.b1);
+             }
+         },
+         {"b1.disabled", "a1.disabled", "a2.disabled"},
+         "b"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        GameObject& a = Make("a");
+        GameObject& b = Make("b");
+        Cast cast{scene(),
+                  a,
+                  b,
+                  a.AddComponent<Reacting>(),
+                  a.AddComponent<Reacting>(),
+                  b.AddComponent<Reacting>()};
+        cast.a1.tag = "a1";
+        cast.a2.tag = "a2";
+        cast.b1.tag = "b1";
+        const std::pair<const char*, Ref<Trackable>> all[] = {
+            {"a", &a}, {"a1", &cast.a1}, {"a2", &cast.a2}, {"b", &b}, {"b1", &cast.b1}};
+        engine.Frame(Dt);
+        Take();
+
+        k.request(cast);
+        engine.Frame(Dt);
+        EXPECT_EQ(Take(), k.disabled);
+        std::string survivors;
+        for (const auto& [name, ref] : all)
+            if (ref)
+                survivors += (survivors.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(survivors, k.survivors);
+        engine.Frame(Dt);
+        EXPECT_TRUE(Take().empty()) << "nothing is swept twice";
+
+        // The next case starts from an empty scene.
+        for (const auto& [name, ref] : all)
+            if (auto* o = dynamic_cast<GameObject*>(ref.Get()))
+                scene().Destroy(o);
+        engine.Frame(Dt);
+        Take();
+        ASSERT_EQ(scene().ObjectCount(), 0u);
+    }
+}
+
+// Mended: the destroy queues held raw pointers that an abandoned batch had freed, and an unload
+// dropped them, losing what a persistent object had asked for.
+TEST_F(SceneTest, PendingDestructionOutlivesAbandonedBatchesAndUnloads)
+{
+    // A scene file that fails to build is abandoned with its objects already asked to go.
+    scene().BeginBatch();
+    GameObject& built = Make("built");
+    Ref<GameObject> rbuilt(&built);
+    scene().Destroy(&built.AddComponent<Reacting>());
+    scene().Destroy(&built);
+    scene().EndBatch(false);
+    EXPECT_FALSE(rbuilt);
+    engine.Frame(Dt);
+    EXPECT_TRUE(Take().empty());
+
+    GameObject& kept = Make("kept");
+    scene().MarkPersistent(kept);
+    auto& k1 = kept.AddComponent<Reacting>();
+    k1.tag = "k1";
+    auto& k2 = kept.AddComponent<Reacting>();
+    k2.tag = "k2";
+    GameObject& level = Make("level");
+    auto& l1 = level.AddComponent<Reacting>();
+    l1.tag = "l1";
+    l1.react = [&](Reacting& self)
+    {
+        scene().Destroy(&self);
+        scene().Destroy(&k2);
+    };
+    Ref<Reacting> rk1(&k1), rk2(&k2);
+    engine.Frame(Dt);
+    Take();
+
+    scene().Destroy(&k1); // earlier in the frame of the load
+    scene().Destroy(&level);
+    scene().UnloadNonPersistent();
+    EXPECT_EQ(Take(), (Trace{"l1.disabled"}));
+    EXPECT_TRUE(rk1 && rk2) << "destruction waits for the end of the frame";
+    engine.Frame(Dt);
+    EXPECT_EQ(Take(), (Trace{"k1.disabled", "k2.disabled"}));
+    EXPECT_FALSE(rk1);
+    EXPECT_FALSE(rk2);
+    EXPECT_EQ(scene().ObjectCount(), 1u);
+
+    // At shutdown nothing outlives the scene, whatever the disable hooks ask for.
+    auto& last = kept.AddComponent<Reacting>();
+    last.tag = "last";
+    last.react = [&](Reacting& self)
+    {
+        scene().Destroy(&self);
+        scene().Destroy(&kept);
+    };
+    scene().Clear();
+    EXPECT_EQ(Take(), (Trace{"last.disabled"}));
+    engine.Frame(Dt);
+    ASSERT_EQ(scene().ObjectCount(), 0u);
+}
+
 TEST_F(SceneTest, ComponentsAddedDuringAHookWaitForTheirStart)
 {
     struct Spawner : Component
@@ -213,6 +522,47 @@ TEST_F(SceneTest, LookupsAcceptInterfacesAndSkipInactive)
     EXPECT_EQ(scene().FindObjectsOfType<IThing>(true).size(), 1u);
     EXPECT_EQ(root.transform().Find("mid/leaf"), &leaf.transform());
     EXPECT_EQ(root.transform().Find("mid/nope"), nullptr);
+}
+
+TEST_F(SceneTest, LookupsByTypeKeepSceneOrderAsComponentsComeAndGo)
+{
+    GameObject& a = Make("a");
+    GameObject& b = Make("b");
+    GameObject& c = Make("c");
+    auto values = [&]
+    {
+        std::vector<int> out;
+        scene().ForEachOfType<IThing>(
+            [&](IThing& t, Component& owner)
+            { out.push_back(t.Value() * 10 + owner.gameObject().Name()[0] - 'a'); });
+        EXPECT_EQ(scene().FindObjectsOfType<IThing>().size(), out.size());
+        return out;
+    };
+    EXPECT_TRUE(values().empty()); // the index exists from here on and is kept up to date
+    c.AddComponent<Thing>();
+    a.AddComponent<OtherThing>(); // on an older object: sorts in before c's
+    b.AddComponent<Quiet>();
+    Thing& bThing = b.AddComponent<Thing>();
+    a.AddComponent<Thing>();
+    EXPECT_EQ(values(), (std::vector<int>{90, 70, 71, 72}));
+    EXPECT_EQ(scene().FindObjectOfType<IThing>()->Value(), 9);
+    EXPECT_EQ(b.GetComponent<IThing>(), static_cast<IThing*>(&bThing));
+    EXPECT_EQ(a.GetComponent<Padded>(), a.GetComponent<OtherThing>());
+    EXPECT_EQ(c.GetComponent<Padded>(), nullptr);
+
+    b.SetActive(false);
+    EXPECT_EQ(values(), (std::vector<int>{90, 70, 72}));
+    EXPECT_EQ(scene().FindObjectsOfType<IThing>(true).size(), 4u);
+    b.SetActive(true);
+
+    scene().Destroy(&bThing);
+    scene().Destroy(&a);
+    EXPECT_EQ(values().size(), 4u); // still there until the sweep
+    engine.Frame(Dt);
+    EXPECT_EQ(values(), (std::vector<int>{72}));
+    // An index built now agrees with the one kept all along.
+    EXPECT_EQ(scene().FindObjectsOfType<Thing>().size(), 1u);
+    EXPECT_EQ(scene().FindObjectOfType<OtherThing>(true), nullptr);
 }
 
 TEST_F(SceneTest, RefToInterfaceTurnsNullWithItsComponent)

@@ -4,18 +4,18 @@
 // idle scene pays only for what plays. A pass advances every animator, then every particle system,
 // in the order they joined. The walk survives components joining or leaving during it (a clip
 // that switches objects on and off): those that join wait for the next frame, those that leave
-// are skipped and their slots swept before the next one.
+// are skipped (Roster.hpp).
 #pragma once
 
+#include "common/Roster.hpp"
+#include "platform/animation/Animator.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/render/ParticleSystem.hpp"
 
 #include <cstddef>
-#include <vector>
 
 namespace platform
 {
-class Animator;
-class ParticleSystem;
 
 class AnimationSystem final : public EngineSystem
 {
@@ -33,25 +33,12 @@ public:
     void Remove(ParticleSystem& particles);
 
     // Members taking part in the pass.
-    size_t AnimatorCount() const { return animators_.live; }
-    size_t ParticleSystemCount() const { return particles_.live; }
+    size_t AnimatorCount() const { return animators_.Size(); }
+    size_t ParticleSystemCount() const { return particles_.Size(); }
 
 private:
-    // Dense pointers with holes: removal leaves a null, swept at the start of the next pass.
-    template <class T>
-    struct Roster
-    {
-        std::vector<T*> items;
-        size_t live = 0;
-        bool holes = false;
-
-        void Add(T& t);
-        void Remove(T& t);
-        void Sweep();
-    };
-
     [[maybe_unused]] Engine* engine_;
-    Roster<Animator> animators_;
-    Roster<ParticleSystem> particles_;
+    Roster<Animator, &Animator::systemSlot_> animators_;
+    Roster<ParticleSystem, &ParticleSystem::systemSlot_> particles_;
 };
 } // namespace platform

@@ -75,6 +75,7 @@ void RegisterAnimationTypes(Registry& registry)
     registry.AddComponent<Animator>("Animator")
         .Field("controller", &Animator::controller)
         .Field("speed", &Animator::speed)
-        .Min(0);
+        .Min(0)
+        .Field("unscaledTime", &Animator::unscaledTime);
 }
 } // namespace platform

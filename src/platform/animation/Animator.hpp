@@ -30,6 +30,9 @@
 // curve needs, is logged once and skipped. Position and scale curves that animate one component
 // leave the others as they are; a rotation is written whole, its unanimated angles taken from the
 // rest pose. The state and the parameters are kept while the animator is disabled.
+//
+// With unscaledTime set the animator runs on the frame's length before the engine's time scale:
+// a panel shown while the game stands still (a pause) still plays its show animation.
 #pragma once
 
 #include "common/Math.hpp"
@@ -67,6 +70,7 @@ class Animator final : public Component
 public:
     std::shared_ptr<AnimatorController> controller;
     float speed = 1;
+    bool unscaledTime = false;
 
     // 32-bit FNV-1a of the name: the same id in every run and on every platform.
     static constexpr int StringToHash(std::string_view name)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace platform
 {
@@ -101,7 +102,8 @@ float AnimatorController::Curve::Sample(float time) const
     const size_t n = times.size();
     if (n == 0)
         return 0;
-    if (time <= times.front())
+    // Also a NaN time: the search below would find no key before it.
+    if (!(time > times.front()))
         return values.front();
     if (time >= times.back())
         return values.back();
@@ -175,8 +177,8 @@ std::string AnimatorController::CompileParameters()
         {
             if (p.type == AnimatorParameterType::Float)
             {
-                if (!d.IsNumber())
-                    return where + ": default must be a number, got " + d.Describe();
+                if (!d.IsNumber() || !FitsFloat(d.AsNumber()))
+                    return where + ": default must be a number a float holds, got " + d.Describe();
                 compiled.defaultValue = static_cast<float>(d.AsNumber());
             }
             else
@@ -260,6 +262,10 @@ std::string AnimatorController::CompileClips()
                     return keyWhere + ": expected [time, " +
                            (parsed.dimension == 1 ? std::string("value") : std::string("x, y, z")) +
                            "], got " + std::to_string(key.size()) + " numbers";
+                // A file's numbers are checked as they load; a controller built in code is not.
+                for (float x : key)
+                    if (!std::isfinite(x))
+                        return keyWhere + ": expected finite numbers, got " + FormatNumber(double(x));
                 if (key[0] < 0)
                     return keyWhere + ": time must not be negative";
                 if (i > 0 && key[0] < c.keys[i - 1][0])
@@ -317,6 +323,8 @@ std::string AnimatorController::CompileStates()
         state.name = data.name;
         state.nameHash = Animator::StringToHash(data.name);
         state.fullPathHash = Animator::StringToHash("Base Layer." + data.name);
+        if (!std::isfinite(data.speed))
+            return where + ": expected a finite speed, got " + FormatNumber(double(data.speed));
         state.speed = data.speed;
         if (!data.clip.empty())
         {
@@ -354,12 +362,16 @@ std::string AnimatorController::CompileTransitions()
             return where + ": no state named " + Quoted(t.to);
         if (t.conditions.empty() && t.exitTime < 0)
             return where + ": needs conditions, an exit time or both";
+        if (!std::isfinite(t.exitTime) || !std::isfinite(t.duration))
+            return where + ": expected a finite exit time and duration";
         if (t.duration < 0)
             return where + ": duration must not be negative";
         for (size_t k = 0; k < t.conditions.size(); ++k)
         {
             const AnimatorConditionData& c = t.conditions[k];
             const std::string condWhere = where + ", conditions[" + std::to_string(k) + "]";
+            if (!std::isfinite(c.threshold))
+                return condWhere + ": expected a finite threshold, got " + FormatNumber(double(c.threshold));
             auto it = std::find_if(params_.begin(), params_.end(),
                                    [&](const Parameter& p) { return p.name == c.parameter; });
             if (it == params_.end())

@@ -24,8 +24,12 @@ Rigidbody* Collider::AttachedRigidbody() const
 {
     for (const Transform* t = &transform(); t; t = t->Parent())
         for (const auto& c : t->gameObject().Components())
-            if (typeid(*c) == typeid(Rigidbody) && c->Enabled())
+        {
+            // Named first: clang counts the dereference inside typeid as an evaluated side effect.
+            const Component& component = *c;
+            if (typeid(component) == typeid(Rigidbody) && c->Enabled())
                 return static_cast<Rigidbody*>(c.get());
+        }
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 // object, is not in the world at all (no contacts, no trigger events, no ray hits).
 #pragma once
 
+#include "common/Handle.hpp"
 #include "platform/physics/Bounds.hpp"
 #include "platform/scene/Component.hpp"
 
@@ -25,6 +26,7 @@ struct WorldShape;
 }
 class PhysicsWorld;
 class Rigidbody;
+using ColliderHandle = Handle<struct ColliderTag>;
 
 class Collider : public Component
 {
@@ -60,7 +62,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    uint32_t slot_ = 0; // 1-based slot in the physics world while this collider is in it
+    ColliderHandle slot_; // in the physics world while this collider is in it
 };
 
 class BoxCollider final : public Collider

@@ -14,6 +14,7 @@
 // step allocates nothing.
 #include "platform/physics/PhysicsWorld.hpp"
 
+#include "common/SlotPool.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Geometry.hpp"
 #include "platform/physics/PairMap.hpp"
@@ -49,7 +50,7 @@ enum class EventKind : uint8_t
 
 struct Proxy
 {
-    Collider* collider = nullptr; // null: a free slot
+    Collider* collider = nullptr;
     ObjectId id;
     uint64_t serial = 0; // join order; the earlier collider is a pair's first side
     uint32_t pairCount = 0;
@@ -67,7 +68,7 @@ struct Proxy
 
 struct Body
 {
-    Rigidbody* rb = nullptr; // null: a free slot
+    Rigidbody* rb = nullptr; // null in a free slot
     uint64_t serial = 0;
     Vec3 delta;             // contact pushes of this step
     int pushes[2] = {0, 0}; // in the pass before and in this one
@@ -126,7 +127,7 @@ uint32_t HookBit(EventKind k)
 
 struct PhysicsWorld::State
 {
-    std::vector<Proxy> proxies;
+    SlotPool<Proxy, ColliderTag> proxies; // the arrays below run beside it, slot for slot
     std::vector<WorldShape> shapes;
     struct Placement
     {
@@ -135,14 +136,9 @@ struct PhysicsWorld::State
     };
     std::vector<Placement> placements; // what each shape was last taken from
     std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
-    std::vector<uint8_t> live;
     std::vector<uint32_t> stamps;
-    std::vector<uint32_t> freeProxies;
-    size_t colliderCount = 0;
 
-    std::vector<Body> bodies;
-    std::vector<uint32_t> freeBodies;
-    size_t bodyCount = 0;
+    SlotPool<Body, RigidbodyTag> bodies;
     PairMap bodyOwners; // object address → body slot, for the nearest-body walk
 
     static uint64_t OwnerKey(const GameObject* o)
@@ -171,6 +167,12 @@ struct PhysicsWorld::State
 
     std::vector<Pair> pairs; // in the order the overlaps began
     PairMap pairMap;         // key → index into pairs, for New and Active pairs
+    // Per proxy slot, the indexes of its New and Active pairs, in no order: a collider that
+    // leaves ends its own pairs without walking everyone's.
+    std::vector<std::vector<uint32_t>> pairsOf;
+    // Pairs ended by colliders leaving, whose exits are being delivered (Leave may nest).
+    std::vector<uint32_t> leaving;
+    bool delivering = false; // exits of the step may be queued
     std::vector<Event> events;
 
     std::vector<Candidate> triggerCandidates, contacts;
@@ -186,22 +188,45 @@ struct PhysicsWorld::State
     uint32_t step = 0;
     uint32_t queryStamp = 0;
 
+    void Link(uint32_t i)
+    {
+        pairsOf[pairs[i].slotA].push_back(i);
+        pairsOf[pairs[i].slotB].push_back(i);
+    }
+
+    static void Unlink(std::vector<uint32_t>& list, uint32_t i)
+    {
+        auto it = std::find(list.begin(), list.end(), i);
+        if (it == list.end())
+            return;
+        *it = list.back();
+        list.pop_back();
+    }
+
+    static void Relink(std::vector<uint32_t>& list, uint32_t from, uint32_t to)
+    {
+        auto it = std::find(list.begin(), list.end(), from);
+        if (it != list.end())
+            *it = to;
+    }
+
     void EndPair(uint32_t i, PairState to)
     {
         Pair& p = pairs[i];
         pairMap.Erase(p.key);
         --proxies[p.slotA].pairCount;
         --proxies[p.slotB].pairCount;
+        Unlink(pairsOf[p.slotA], i);
+        Unlink(pairsOf[p.slotB], i);
         p.state = to;
     }
 
-    void FreeProxy(uint32_t s)
+    void FreeProxy(ColliderHandle h)
     {
-        proxies[s] = Proxy{};
-        live[s] = 0;
-        inStill[s] = 0;
-        freeProxies.push_back(s);
-        --colliderCount;
+        proxies[h.index] = Proxy{};
+        pairsOf[h.index].clear();
+        inStill[h.index] = 0;
+        proxies.Release(h);
     }
 
     void MoveBody(int32_t b, Vec3 d)
@@ -222,6 +247,8 @@ struct PhysicsWorld::State
                        bool leaving, uint32_t pair, PairState expect)
     {
         const uint32_t bit = HookBit(kind);
+        if (!(o->ComponentHooks() & bit))
+            return;
         auto closed = [&] { return !o->ActiveInHierarchy() || (leaving && o->IsDestroyPending()); };
         if (closed())
             return;
@@ -342,6 +369,11 @@ struct PhysicsWorld::State
                 pairs[w] = pairs[r];
                 if (uint32_t* v = pairMap.Find(pairs[w].key))
                     *v = static_cast<uint32_t>(w);
+                if (pairs[w].state == PairState::New || pairs[w].state == PairState::Active)
+                {
+                    Relink(pairsOf[pairs[w].slotA], uint32_t(r), uint32_t(w));
+                    Relink(pairsOf[pairs[w].slotB], uint32_t(r), uint32_t(w));
+                }
             }
             ++w;
         }
@@ -354,12 +386,12 @@ PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {}
 PhysicsWorld::~PhysicsWorld()
 {
     // Whatever is still registered outlives the world only on a torn-down engine; cut the links.
-    for (Proxy& p : s_->proxies)
-        if (p.collider && liveness::IsAlive(p.id))
-            p.collider->slot_ = 0;
-    for (Body& b : s_->bodies)
-        if (b.rb)
-            b.rb->slot_ = 0;
+    for (uint32_t i = 0; i < s_->proxies.Size(); ++i)
+        if (Proxy& p = s_->proxies[i]; p.collider && liveness::IsAlive(p.id))
+            p.collider->slot_ = {};
+    for (uint32_t i = 0; i < s_->bodies.Size(); ++i)
+        if (Body& b = s_->bodies[i]; b.rb)
+            b.rb->slot_ = {};
 }
 
 float PhysicsWorld::CellSize() const
@@ -376,12 +408,20 @@ void PhysicsWorld::SetCellSize(float metres)
 
 size_t PhysicsWorld::ColliderCount() const
 {
-    return s_->colliderCount;
+    return s_->proxies.LiveCount();
+}
+
+void PhysicsWorld::GetColliders(std::vector<const Collider*>& out) const
+{
+    out.clear();
+    for (uint32_t i = 0; i < s_->proxies.Size(); ++i)
+        if (const Proxy& p = s_->proxies[i]; s_->proxies.InUse(i) && p.collider)
+            out.push_back(p.collider);
 }
 
 size_t PhysicsWorld::BodyCount() const
 {
-    return s_->bodyCount;
+    return s_->bodies.LiveCount();
 }
 
 size_t PhysicsWorld::OverlapCount() const
@@ -395,23 +435,17 @@ void PhysicsWorld::Join(Collider& c)
     if (c.slot_)
         return;
     State& s = *s_;
-    uint32_t slot;
-    if (!s.freeProxies.empty())
+    ColliderHandle h = s.proxies.Acquire();
+    const uint32_t slot = h.index;
+    if (slot == s.shapes.size())
     {
-        slot = s.freeProxies.back();
-        s.freeProxies.pop_back();
-    }
-    else
-    {
-        slot = static_cast<uint32_t>(s.proxies.size());
-        s.proxies.emplace_back();
         s.shapes.emplace_back();
         s.placements.emplace_back();
         s.boxes.emplace_back();
-        s.live.push_back(0);
         s.stamps.push_back(0);
         s.inStill.push_back(0);
         s.movingMember.push_back(0);
+        s.pairsOf.emplace_back();
     }
     Proxy& p = s.proxies[slot];
     p = Proxy{};
@@ -419,11 +453,9 @@ void PhysicsWorld::Join(Collider& c)
     p.id = c.TrackId();
     p.serial = ++s.serial;
     p.fresh = true;
-    s.live[slot] = 1;
     s.stamps[slot] = 0;
     s.inStill[slot] = 0;
-    ++s.colliderCount;
-    c.slot_ = slot + 1;
+    c.slot_ = h;
 }
 
 void PhysicsWorld::Leave(Collider& c)
@@ -431,22 +463,34 @@ void PhysicsWorld::Leave(Collider& c)
     if (!c.slot_)
         return;
     State& s = *s_;
-    uint32_t slot = c.slot_ - 1;
-    c.slot_ = 0;
+    const ColliderHandle h = c.slot_;
+    const uint32_t slot = h.index;
+    c.slot_ = {};
     bool paired = s.proxies[slot].pairCount > 0;
+    const size_t leavingFrom = s.leaving.size();
     if (paired)
-        for (uint32_t i = 0; i < s.pairs.size(); ++i)
+    {
+        // Exits go out in the order the overlaps began.
+        std::vector<uint32_t> own = s.pairsOf[slot];
+        std::sort(own.begin(), own.end());
+        for (uint32_t i : own)
         {
-            const Pair& p = s.pairs[i];
-            if ((p.state == PairState::New || p.state == PairState::Active) &&
-                (p.slotA == slot || p.slotB == slot))
-                s.EndPair(i, PairState::Leaving);
+            s.EndPair(i, PairState::Leaving);
+            s.leaving.push_back(i);
         }
+    }
     // Freed before any hook runs, so a hook that enables the collider again gets a fresh slot.
-    s.FreeProxy(slot);
+    s.FreeProxy(h);
     if (!paired)
         return;
-    for (uint32_t i = 0; i < s.pairs.size(); ++i)
+    // Also the pairs with `c` that an outer Leave (of the other side) has not delivered yet.
+    std::vector<uint32_t> mine;
+    for (uint32_t i : s.leaving)
+        if (s.pairs[i].a == &c || s.pairs[i].b == &c)
+            mine.push_back(i);
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    for (uint32_t i : mine)
     {
         Pair& p = s.pairs[i];
         if (p.state != PairState::Leaving || (p.a != &c && p.b != &c))
@@ -458,6 +502,8 @@ void PhysicsWorld::Leave(Collider& c)
         if (copy.enteredB)
             s.DeliverSideNow(copy.b, copy.idb, copy.a, copy.ida, EventKind::Exit);
     }
+    if (leavingFrom == 0)
+        s.leaving.clear(); // the outermost Leave: every exit is out
 }
 
 void PhysicsWorld::Forget(Collider& c)
@@ -465,19 +511,16 @@ void PhysicsWorld::Forget(Collider& c)
     if (!c.slot_)
         return;
     State& s = *s_;
-    uint32_t slot = c.slot_ - 1;
-    c.slot_ = 0;
-    for (uint32_t i = 0; i < s.pairs.size(); ++i)
-    {
-        const Pair& p = s.pairs[i];
-        if (p.a != &c && p.b != &c)
-            continue;
-        if (p.state == PairState::New || p.state == PairState::Active)
-            s.EndPair(i, PairState::Ended);
-        else
-            s.pairs[i].state = PairState::Ended;
-    }
-    s.FreeProxy(slot);
+    const ColliderHandle h = c.slot_;
+    c.slot_ = {};
+    for (const uint32_t i : std::vector<uint32_t>(s.pairsOf[h.index]))
+        s.EndPair(i, PairState::Ended);
+    // Only while exits are queued or being delivered can a pair of `c` be in another live state.
+    if (s.delivering || !s.leaving.empty())
+        for (Pair& p : s.pairs)
+            if ((p.a == &c || p.b == &c) && p.state != PairState::Ended)
+                p.state = PairState::Ended;
+    s.FreeProxy(h);
 }
 
 void PhysicsWorld::Join(Rigidbody& b)
@@ -485,22 +528,11 @@ void PhysicsWorld::Join(Rigidbody& b)
     if (b.slot_)
         return;
     State& s = *s_;
-    uint32_t slot;
-    if (!s.freeBodies.empty())
-    {
-        slot = s.freeBodies.back();
-        s.freeBodies.pop_back();
-    }
-    else
-    {
-        slot = static_cast<uint32_t>(s.bodies.size());
-        s.bodies.emplace_back();
-    }
+    b.slot_ = s.bodies.Acquire();
+    const uint32_t slot = b.slot_.index;
     s.bodies[slot] = Body{};
     s.bodies[slot].rb = &b;
     s.bodies[slot].serial = ++s.serial;
-    ++s.bodyCount;
-    b.slot_ = slot + 1;
     uint64_t owner = State::OwnerKey(&b.gameObject());
     if (!s.bodyOwners.Find(owner))
         s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
@@ -511,17 +543,16 @@ void PhysicsWorld::Leave(Rigidbody& b)
     if (!b.slot_)
         return;
     State& s = *s_;
-    uint32_t slot = b.slot_ - 1;
-    b.slot_ = 0;
+    const uint32_t slot = b.slot_.index;
     s.bodies[slot] = Body{};
-    s.freeBodies.push_back(slot);
-    --s.bodyCount;
+    s.bodies.Release(b.slot_);
+    b.slot_ = {};
     uint64_t owner = State::OwnerKey(&b.gameObject());
     uint32_t* mapped = s.bodyOwners.Find(owner);
     if (mapped && *mapped == slot)
     {
         s.bodyOwners.Erase(owner);
-        for (uint32_t i = 0; i < s.bodies.size(); ++i)
+        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
             if (s.bodies[i].rb && &s.bodies[i].rb->gameObject() == &b.gameObject())
             {
                 s.bodyOwners.Insert(owner, i);
@@ -536,8 +567,9 @@ void PhysicsWorld::PhysicsStep(float dt)
     State& s = *s_;
 
     // Integration of dynamic bodies.
-    for (Body& b : s.bodies)
+    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
     {
+        Body& b = s.bodies[i];
         if (!b.rb)
             continue;
         b.delta = {};
@@ -557,9 +589,9 @@ void PhysicsWorld::PhysicsStep(float dt)
 
     // Shapes where the transforms stand, and which body each collider belongs to.
     const float halfSlop = TouchSlop * 0.5f;
-    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
     {
-        if (!s.live[i])
+        if (!s.proxies.InUse(i))
             continue;
         Proxy& p = s.proxies[i];
         const Collider& c = *p.collider;
@@ -603,9 +635,9 @@ void PhysicsWorld::PhysicsStep(float dt)
     // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
     // then comes first.
     size_t settled = 0, alive = 0;
-    for (uint32_t i = 0; i < s.proxies.size(); ++i)
+    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
     {
-        if (!s.live[i])
+        if (!s.proxies.InUse(i))
             continue;
         ++alive;
         if (s.proxies[i].moved)
@@ -618,19 +650,19 @@ void PhysicsWorld::PhysicsStep(float dt)
     ++s.stepsSinceStill;
     if (settled >= std::max<size_t>(64, alive / 16) || (settled > 0 && s.stepsSinceStill >= 50))
     {
-        for (uint32_t i = 0; i < s.proxies.size(); ++i)
-            s.inStill[i] = s.live[i] && !s.proxies[i].moved;
+        for (uint32_t i = 0; i < s.proxies.Size(); ++i)
+            s.inStill[i] = s.proxies.InUse(i) && !s.proxies[i].moved;
         s.still.Build(s.boxes, s.inStill);
         s.stepsSinceStill = 0;
     }
-    for (uint32_t i = 0; i < s.proxies.size(); ++i)
-        s.movingMember[i] = s.live[i] && !s.inStill[i];
+    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
+        s.movingMember[i] = s.proxies.InUse(i) && !s.inStill[i];
     s.moving.Build(s.boxes, s.movingMember);
     s.triggerCandidates.clear();
     s.contacts.clear();
-    for (uint32_t q = 0; q < s.proxies.size(); ++q)
+    for (uint32_t q = 0; q < s.proxies.Size(); ++q)
     {
-        if (!s.live[q] || !s.proxies[q].moved)
+        if (!s.proxies.InUse(q) || !s.proxies[q].moved)
             continue;
         if (++s.queryStamp == 0)
         {
@@ -664,8 +696,8 @@ void PhysicsWorld::PhysicsStep(float dt)
         };
         if (s.moving.IsLarge(q))
         {
-            for (uint32_t c = 0; c < s.proxies.size(); ++c)
-                if (s.live[c])
+            for (uint32_t c = 0; c < s.proxies.Size(); ++c)
+                if (s.proxies.InUse(c))
                     visit(c);
         }
         else
@@ -683,8 +715,8 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
     // A push leaves its own contact just touching, so a later pass retests a contact only when
     // another contact of one of its bodies pushed in the pass before.
-    for (Body& b : s.bodies)
-        b.pushes[0] = b.pushes[1] = 0;
+    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        s.bodies[i].pushes[0] = s.bodies[i].pushes[1] = 0;
     for (int it = 0; it < contactIterations_; ++it)
     {
         bool pushed = false;
@@ -736,14 +768,15 @@ void PhysicsWorld::PhysicsStep(float dt)
         }
         if (!pushed)
             break;
-        for (Body& b : s.bodies)
+        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
         {
+            Body& b = s.bodies[i];
             b.pushes[0] = b.pushes[1];
             b.pushes[1] = 0;
         }
     }
-    for (Body& b : s.bodies)
-        if (b.rb && b.delta != Vec3::Zero())
+    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        if (Body& b = s.bodies[i]; b.rb && b.delta != Vec3::Zero())
         {
             Transform& t = b.rb->transform();
             t.SetPosition(t.Position() + b.delta);
@@ -778,7 +811,7 @@ void PhysicsWorld::TriggerEvents()
     const size_t before = s.pairs.size();
     for (const Overlap& o : s.overlaps)
     {
-        if (!s.live[o.a] || !s.live[o.b] || s.proxies[o.a].serial != o.serialA ||
+        if (!s.proxies.InUse(o.a) || !s.proxies.InUse(o.b) || s.proxies[o.a].serial != o.serialA ||
             s.proxies[o.b].serial != o.serialB)
             continue; // a collider left between the step and its events
         uint64_t key = PairKey(o.a, o.b);
@@ -822,7 +855,10 @@ void PhysicsWorld::TriggerEvents()
         }
     for (size_t i = before; i < s.pairs.size(); ++i)
         if (s.pairs[i].state == PairState::New)
+        {
             s.pairMap.Insert(s.pairs[i].key, static_cast<uint32_t>(i));
+            s.Link(static_cast<uint32_t>(i));
+        }
     s.overlaps.clear();
 
     s.events.clear();
@@ -848,8 +884,10 @@ void PhysicsWorld::TriggerEvents()
             }
         }
     }
+    s.delivering = true;
     for (const Event& e : s.events)
         s.Deliver(e);
+    s.delivering = false;
 }
 
 // [Queries] ---------------------------------------------------------------------------------
@@ -870,9 +908,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     if (dir == Vec3::Zero() || !(maxDistance > 0) || layerMask == 0)
         return std::nullopt;
     std::optional<RaycastHit> best;
-    for (uint32_t i = 0; i < s_->proxies.size(); ++i)
+    for (uint32_t i = 0; i < s_->proxies.Size(); ++i)
     {
-        if (!s_->live[i])
+        if (!s_->proxies.InUse(i))
             continue;
         Collider& c = *s_->proxies[i].collider;
         if (!Selected(c, layerMask, includeTriggers))
@@ -893,9 +931,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
     Vec3 dir = direction.Normalized();
     if (dir == Vec3::Zero() || !(maxDistance > 0) || layerMask == 0)
         return hits;
-    for (uint32_t i = 0; i < s_->proxies.size(); ++i)
+    for (uint32_t i = 0; i < s_->proxies.Size(); ++i)
     {
-        if (!s_->live[i])
+        if (!s_->proxies.InUse(i))
             continue;
         Collider& c = *s_->proxies[i].collider;
         if (!Selected(c, layerMask, includeTriggers))

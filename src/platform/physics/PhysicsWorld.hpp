@@ -96,6 +96,8 @@ public:
     size_t ColliderCount() const;
     size_t BodyCount() const;
     size_t OverlapCount() const;
+    // Replaces `out` with the colliders in the world, for drawing them (the debug overlay).
+    void GetColliders(std::vector<const Collider*>& out) const;
 
     void PhysicsStep(float dt) override;
     void TriggerEvents() override;

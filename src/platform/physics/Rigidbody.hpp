@@ -8,6 +8,7 @@
 // A disabled rigid body is no body at all: its colliders become static.
 #pragma once
 
+#include "common/Handle.hpp"
 #include "common/Math.hpp"
 #include "platform/scene/Component.hpp"
 
@@ -16,6 +17,7 @@
 namespace platform
 {
 class PhysicsWorld;
+using RigidbodyHandle = Handle<struct RigidbodyTag>;
 
 class Rigidbody final : public Component
 {
@@ -30,6 +32,6 @@ public:
 
 private:
     friend class PhysicsWorld;
-    uint32_t slot_ = 0; // 1-based slot in the physics world while this body is in it
+    RigidbodyHandle slot_; // in the physics world while this body is in it
 };
 } // namespace platform

@@ -18,8 +18,7 @@ bool Routine::await_suspend(Handle parent)
     RoutinePromise& child = h_.promise();
     const RoutinePromise& p = parent.promise();
     child.scheduler = p.scheduler;
-    child.rootSlot = p.rootSlot;
-    child.rootGeneration = p.rootGeneration;
+    child.root = p.root;
     child.parent = parent;
     // Suspend the parent only when the child is still running after its inline start.
     return !p.scheduler->RunNested(h_, parent);

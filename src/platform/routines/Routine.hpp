@@ -18,6 +18,8 @@
 // Write routines as member functions or free functions taking arguments by value or as Ref<T>;
 // never as a lambda with captures (the lambda dies before the routine does). Build awaiters only
 // through the functions below, and await into locals before using the results in a braced list.
+// Repeat with a loop, not by awaiting a fresh routine of the same kind at the end of each round:
+// every round would nest one more frame, all held until the chain ends.
 //
 // Nested routines do not rely on symmetric transfer (not a tail call on g++ 12 at -O0/-O1 or with
 // AddressSanitizer): awaiting one resumes it inline and carries on at once when it already
@@ -83,10 +85,9 @@ enum class WaitKind : uint8_t
 struct RoutinePromise
 {
     RoutineScheduler* scheduler = nullptr;
-    // The top-level routine this one belongs to, by slot and generation: when it is stopped every
-    // pending wait of its nested routines goes stale with it.
-    uint32_t rootSlot = 0;
-    uint32_t rootGeneration = 0;
+    // The top-level routine this one belongs to: when it is stopped every pending wait of its
+    // nested routines goes stale with it.
+    RoutineHandle root;
     coro::coroutine_handle<RoutinePromise> parent; // set while a parent awaits this routine
     bool runningInline = false;                    // inside the parent's co_await, not resumed later
 

@@ -13,16 +13,12 @@ namespace
 constexpr double WakeSlack = 1e-6;
 } // namespace
 
-RoutineScheduler::RoutineScheduler()
-{
-    slots_.resize(1); // slot 0 is the empty handle
-    slots_[0].generation = 0;
-}
+RoutineScheduler::RoutineScheduler() = default;
 
 RoutineScheduler::~RoutineScheduler()
 {
-    for (size_t i = 1; i < slots_.size(); ++i)
-        if (slots_[i].root)
+    for (uint32_t i = 0; i < slots_.Size(); ++i)
+        if (slots_.InUse(i) && slots_[i].root)
         {
             slots_[i].root.destroy();
             slots_[i].root = {};
@@ -37,80 +33,60 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Component& host)
         return {};
     Routine::Handle h = routine.Release();
 
-    uint32_t index;
-    if (!freeSlots_.empty())
-    {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    }
-    else
-    {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-        slots_.back().generation = 0;
-    }
-    Slot& s = slots_[index];
-    s.generation++; // odd: in use
+    RoutineHandle handle = slots_.Acquire();
+    Slot& s = slots_[handle.index];
     s.root = h;
     s.host = &host;
-    s.prevOfHost = 0;
+    s.prevOfHost = {};
     s.nextOfHost = host.routineHead_;
     if (host.routineHead_)
-        slots_[host.routineHead_].prevOfHost = index;
-    host.routineHead_ = index;
-    ++running_;
+        slots_[host.routineHead_.index].prevOfHost = handle;
+    host.routineHead_ = handle;
 
     RoutinePromise& p = h.promise();
     p.scheduler = this;
-    p.rootSlot = index;
-    p.rootGeneration = s.generation;
-    RoutineHandle handle{index, s.generation};
-    ResumeTop({h, index, s.generation, -1.0, 0});
+    p.root = handle;
+    ResumeTop({h, handle, -1.0, 0});
     return handle;
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle)
 {
-    if (handle.slot == 0 || !IsLive(handle.slot, handle.generation))
+    if (!slots_.IsLive(handle))
         return;
-    Finish(handle.slot, false);
+    Finish(handle, false);
 }
 
 void RoutineScheduler::StopAll(Component& host)
 {
     while (host.routineHead_)
-    {
-        uint32_t slot = host.routineHead_;
-        Finish(slot, false);
-    }
+        Finish(host.routineHead_, false);
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const
 {
-    return handle.slot != 0 && IsLive(handle.slot, handle.generation);
+    return slots_.IsLive(handle);
 }
 
-void RoutineScheduler::Finish(uint32_t index, bool /*done*/)
+void RoutineScheduler::Finish(RoutineHandle root, bool /*done*/)
 {
-    Slot& s = slots_[index];
+    Slot& s = slots_[root.index];
     Routine::Handle h = s.root;
     s.root = {};
-    s.generation++; // even: free; every pending wait of this routine is stale now
+    slots_.Release(root); // every pending wait of this routine is stale now
 
     // Unlink from the host's list.
     if (s.host)
     {
         if (s.prevOfHost)
-            slots_[s.prevOfHost].nextOfHost = s.nextOfHost;
+            slots_[s.prevOfHost.index].nextOfHost = s.nextOfHost;
         else
             s.host->routineHead_ = s.nextOfHost;
         if (s.nextOfHost)
-            slots_[s.nextOfHost].prevOfHost = s.prevOfHost;
+            slots_[s.nextOfHost.index].prevOfHost = s.prevOfHost;
     }
     s.host = nullptr;
-    s.prevOfHost = s.nextOfHost = 0;
-    freeSlots_.push_back(index);
-    --running_;
+    s.prevOfHost = s.nextOfHost = {};
 
     // A frame may be on the stack right now (a routine stopping itself): destroy it only when no
     // routine is running.
@@ -132,13 +108,15 @@ void RoutineScheduler::Reap()
 
 void RoutineScheduler::Resume(const Waiting& w)
 {
-    if (!IsLive(w.slot, w.generation))
+    if (!slots_.IsLive(w.root))
         return;
     ++depth_;
-    w.h.resume();
+    // A copy: the browser toolchain's coroutine_handle has no const resume().
+    Routine::Handle h = w.h;
+    h.resume();
     --depth_;
-    if (IsLive(w.slot, w.generation) && slots_[w.slot].root.done())
-        Finish(w.slot, true);
+    if (slots_.IsLive(w.root) && slots_[w.root.index].root.done())
+        Finish(w.root, true);
 }
 
 void RoutineScheduler::ResumeTop(const Waiting& w)
@@ -184,13 +162,13 @@ bool RoutineScheduler::RunNested(Routine::Handle child, Routine::Handle /*parent
 void RoutineScheduler::Ready(Routine::Handle h)
 {
     const RoutinePromise& p = h.promise();
-    ready_.push_back({h, p.rootSlot, p.rootGeneration, -1.0, 0});
+    ready_.push_back({h, p.root, -1.0, 0});
 }
 
 void RoutineScheduler::Park(WaitKind kind, float seconds, Routine::Handle h)
 {
     const RoutinePromise& p = h.promise();
-    Waiting w{h, p.rootSlot, p.rootGeneration, -1.0, frame_ + 1};
+    Waiting w{h, p.root, -1.0, frame_ + 1};
     switch (kind)
     {
     case WaitKind::Seconds:
@@ -216,7 +194,7 @@ void RoutineScheduler::ResumeFrameWaits(double time, uint64_t frame)
     spare_.swap(frameQueue_);
     for (const Waiting& w : spare_)
     {
-        if (!IsLive(w.slot, w.generation))
+        if (!slots_.IsLive(w.root))
             continue;
         bool due = frame >= w.notBefore && (w.wakeTime < 0 || time + WakeSlack >= w.wakeTime);
         if (due)

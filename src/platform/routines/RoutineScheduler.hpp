@@ -1,16 +1,17 @@
 // Runs routines for the engine: starts them, parks them in one queue per wait kind, resumes them
 // at their place in the frame, and ends them when stopped or when their host is destroyed.
 //
-// A started routine holds a slot; its RoutineHandle names the slot and the slot's generation, so
-// a handle to an ended routine is recognised and ignored. Stopping marks the slot free at once
-// (every pending wait of the routine and its nested routines goes stale); the coroutine frames
-// are destroyed at once when no routine is running, else as soon as the running one suspends, so
-// a routine may stop itself or another while it runs.
+// A started routine holds a slot of the scheduler's pool; its RoutineHandle names the slot and the
+// slot's generation, so a handle to an ended routine is recognised and ignored. Stopping marks the slot free
+// at once (every pending wait of the routine and its nested routines goes stale); the coroutine frames are
+// destroyed at once when no routine is running, else as soon as the running one suspends, so a routine may
+// stop itself or another while it runs.
 //
 // Steady state allocates nothing: queues are vectors swapped with spare buffers.
 #pragma once
 
 #include "common/Handle.hpp"
+#include "common/SlotPool.hpp"
 #include "platform/routines/Routine.hpp"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ public:
     void Stop(RoutineHandle handle);
     void StopAll(Component& host);
     bool IsRunning(RoutineHandle handle) const;
-    size_t RunningCount() const { return running_; }
+    size_t RunningCount() const { return slots_.LiveCount(); }
 
     // The engine's passes.
     void ResumeFrameWaits(double time, uint64_t frame);
@@ -57,38 +58,30 @@ private:
     struct Slot
     {
         Routine::Handle root;
-        uint32_t generation = 1; // odd while in use
         Component* host = nullptr;
-        // The host's routines form a list through their slots (0 ends it).
-        uint32_t prevOfHost = 0;
-        uint32_t nextOfHost = 0;
+        // The host's routines form a list through their slots (an empty handle ends it).
+        RoutineHandle prevOfHost;
+        RoutineHandle nextOfHost;
     };
     struct Waiting
     {
         Routine::Handle h;
-        uint32_t slot;
-        uint32_t generation;
+        RoutineHandle root; // stale once the routine is stopped
         double wakeTime;    // Seconds only
         uint64_t notBefore; // first frame number it may resume in
     };
 
-    bool IsLive(uint32_t slot, uint32_t generation) const
-    {
-        return slot < slots_.size() && slots_[slot].generation == generation;
-    }
     void Resume(const Waiting& w);
     void ResumeTop(const Waiting& w);
     void DrainReady();
-    void Finish(uint32_t slot, bool destroyNow);
+    void Finish(RoutineHandle root, bool destroyNow);
     void Reap();
     void ResumeAll(std::vector<Waiting>& queue);
 
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
+    SlotPool<Slot, RoutineTag> slots_;
     std::vector<Waiting> frameQueue_, physicsQueue_, endQueue_, ready_;
     std::vector<Waiting> spare_;
     std::vector<Routine::Handle> reap_;
-    size_t running_ = 0;
     int depth_ = 0; // resumptions on the stack
     bool draining_ = false;
     double time_ = 0;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "common/Handle.hpp"
+#include "platform/scene/ComponentKind.hpp"
 
 #include <cstdint>
 #include <string>
@@ -86,6 +87,8 @@ public:
     virtual void onVolumeExit(Collider& /*other*/) {}
 
     uint32_t HookMask() const { return hooks_; }
+    // Null for a component attached without its concrete type known.
+    const ComponentKind* Kind() const { return kind_; }
 
     // Which hooks a component type overrides, so the loop can skip the rest.
     template <class T>
@@ -111,8 +114,11 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class RoutineScheduler;
+    friend class ComponentKind;
 
     GameObject* owner_ = nullptr;
+    const ComponentKind* kind_ = nullptr;
+    uint64_t order_ = 0; // attach order over the scene, for lookups in scene order
     const std::string* typeName_ = nullptr;
     uint32_t hooks_ = 0;
     bool enabled_ = true;
@@ -120,8 +126,41 @@ private:
     bool live_ = false;    // onEnabled has run more recently than onDisabled
     bool started_ = false; // onStarted has run
     bool startQueued_ = false;
-    bool dying_ = false;       // being swept: out of the hook lists
-    uint32_t routineHead_ = 0; // first slot of the routines this component hosts
+    bool destroyPending_ = false; // in the scene's destroy queue
+    bool dying_ = false;          // being swept: out of the hook lists
+    // Places in the scene's hook rosters (-1: not in that one).
+    int frameHook_ = -1;
+    int physicsHook_ = -1;
+    int lateHook_ = -1;
+    RoutineHandle routineHead_; // the first of the routines this component hosts
 };
+
+template <class T>
+void ComponentKind::Mark(T& component)
+{
+    static_assert(std::is_base_of_v<Component, T>);
+    component.kind_ = &Of<T>();
+}
+
+template <class T>
+T* ComponentKind::Cast(Component* c) const
+{
+    if constexpr (std::is_base_of_v<T, Component>)
+        return c;
+    else
+    {
+        if constexpr (std::is_base_of_v<Component, T> && std::is_final_v<T>)
+            return id_ == TypeIdOf<T>() ? static_cast<T*>(c) : nullptr;
+        const TypeId want = TypeIdOf<T>();
+        for (const Answer& a : answers_)
+            if (a.type == want)
+                return a.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + a.offset) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        const std::ptrdiff_t offset =
+            t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+        answers_.push_back({want, offset, t != nullptr});
+        return t;
+    }
+}
 
 } // namespace platform

@@ -7,10 +7,13 @@ namespace platform
 GameObject::GameObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this)
 {
+    ++scene_->activeObjects_;
 }
 
 GameObject::~GameObject()
 {
+    if (activeInHierarchy_)
+        --scene_->activeObjects_;
     // Components go first, newest first, while the object and its transform still stand.
     while (!components_.empty())
         components_.pop_back();
@@ -44,6 +47,10 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive)
     if (now == activeInHierarchy_)
         return;
     activeInHierarchy_ = now;
+    if (now)
+        ++scene_->activeObjects_;
+    else
+        --scene_->activeObjects_;
     // Hooks may add components or children; walk by index.
     for (size_t i = 0; i < components_.size(); ++i)
         scene_->UpdateLive(*components_[i]);
@@ -57,6 +64,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t ho
     Component& ref = *c;
     ref.owner_ = this;
     ref.hooks_ = hooks;
+    componentHooks_ |= hooks;
     ref.typeName_ = typeName;
     components_.push_back(std::move(c));
     scene_->Register(ref);

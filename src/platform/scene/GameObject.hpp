@@ -61,6 +61,9 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Every hook bit any component ever attached here has: an object without a bit has no
+    // component to call for it, so a caller can pass it by without walking the components.
+    uint32_t ComponentHooks() const { return componentHooks_; }
 
     // Takes ownership of a component built elsewhere (the data loader's factories); `hooks` is
     // the type's hook mask. Runs hooks like AddComponent.
@@ -79,10 +82,12 @@ private:
     std::string name_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentHooks_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool persistent_ = false;
+    uint64_t order_ = 0; // creation order over the scene
     // Set while the loader builds a batch: hooks wait until the whole batch is bound.
     bool dormant_ = false;
 };
@@ -90,6 +95,8 @@ private:
 template <class T>
 T* GameObject::As(Component* c)
 {
+    if (const ComponentKind* kind = c->Kind())
+        return kind->Cast<T>(c);
     if constexpr (std::is_base_of_v<Component, T> && std::is_final_v<T>)
         return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
     else
@@ -157,6 +164,7 @@ T& GameObject::AddComponent(Args&&... args)
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    ComponentKind::Mark(ref);
     AttachComponent(std::move(c), Component::HookMaskOf<T>(), nullptr);
     return ref;
 }

@@ -9,9 +9,9 @@ namespace platform
 {
 Scene::Scene(Engine& engine) : engine_(&engine)
 {
-    frameHooks_.reserve(256);
-    physicsHooks_.reserve(256);
-    lateHooks_.reserve(256);
+    frameHooks_.Reserve(256);
+    physicsHooks_.Reserve(256);
+    lateHooks_.Reserve(256);
 }
 
 Scene::~Scene()
@@ -23,6 +23,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent)
 {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& o = *objects_.back();
+    o.order_ = nextObjectOrder_++;
     if (batchDepth_ > 0)
     {
         o.dormant_ = true;
@@ -33,14 +34,52 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent)
     return o;
 }
 
+const Scene::TypeIndex& Scene::IndexOf(TypeId type, void* (*cast)(Component*)) const
+{
+    for (const auto& index : indexes_)
+        if (index->type == type)
+            return *index;
+    auto index = std::make_unique<TypeIndex>();
+    index->type = type;
+    index->cast = cast;
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (!c->dying_)
+                if (void* as = cast(c.get()))
+                    index->items.push_back({c.get(), as});
+    indexes_.push_back(std::move(index));
+    return *indexes_.back();
+}
+
+void Scene::AddToIndex(TypeIndex& index, Component& c) const
+{
+    void* as = index.cast(&c);
+    if (!as)
+        return;
+    auto later = [&](const TypeIndex::Item& item)
+    {
+        const uint64_t a = c.owner_->order_, b = item.component->owner_->order_;
+        return a != b ? a < b : c.order_ < item.component->order_;
+    };
+    // Components mostly arrive on the newest object; only one added to an older object sorts in.
+    auto& items = index.items;
+    auto at = items.end();
+    while (at != items.begin() && later(*(at - 1)))
+        --at;
+    items.insert(at, {&c, as});
+}
+
 void Scene::Register(Component& c)
 {
+    c.order_ = nextComponentOrder_++;
+    for (const auto& index : indexes_)
+        AddToIndex(*index, c);
     if (c.hooks_ & HookFrame)
-        frameHooks_.push_back(&c);
+        frameHooks_.Add(c);
     if (c.hooks_ & HookPhysicsStep)
-        physicsHooks_.push_back(&c);
+        physicsHooks_.Add(c);
     if (c.hooks_ & HookLateFrame)
-        lateHooks_.push_back(&c);
+        lateHooks_.Add(c);
 }
 
 void Scene::UpdateLive(Component& c)
@@ -141,16 +180,16 @@ void Scene::RunStarts()
 
 namespace
 {
-template <class Fn>
-void Walk(const std::vector<Component*>& list, Fn fn)
+template <class Hooks, class Fn>
+void Walk(Hooks& list, Fn fn)
 {
-    // By index: a hook may add components, which only ever append.
-    for (size_t i = 0; i < list.size(); ++i)
-    {
-        Component* c = list[i];
-        if (c->IsActiveAndEnabled() && c->IsStarted())
-            fn(c);
-    }
+    // Components added by a hook have not started, so they would be skipped in this walk anyway.
+    list.ForEach(
+        [&fn](Component& c)
+        {
+            if (c.IsActiveAndEnabled() && c.IsStarted())
+                fn(&c);
+        });
 }
 } // namespace
 
@@ -173,26 +212,30 @@ void Scene::Destroy(GameObject* object)
 {
     if (!object || object->destroyPending_)
         return;
-    // The whole subtree is pending, so lookups and callers can tell.
+    // The whole subtree is pending, so lookups and callers can tell. Each object marked is queued
+    // itself: one moved out of the subtree before the sweep still goes rather than staying marked
+    // for good (a root under another queued one goes with it).
     std::vector<Transform*> stack{&object->transform_};
     while (!stack.empty())
     {
         Transform* t = stack.back();
         stack.pop_back();
-        t->gameObject().destroyPending_ = true;
+        GameObject& o = t->gameObject();
+        if (o.destroyPending_)
+            continue; // queued already, with its own subtree
+        o.destroyPending_ = true;
+        destroyQueue_.emplace_back(&o);
         for (Transform* c : t->Children())
             stack.push_back(c);
     }
-    destroyQueue_.push_back(object);
 }
 
 void Scene::Destroy(Component* component)
 {
-    if (!component)
+    if (!component || component->destroyPending_)
         return;
-    if (std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), component) ==
-        componentDestroyQueue_.end())
-        componentDestroyQueue_.push_back(component);
+    component->destroyPending_ = true;
+    componentDestroyQueue_.emplace_back(component);
 }
 
 void Scene::MarkPersistent(GameObject& object)
@@ -210,10 +253,20 @@ GameObject* Scene::Find(std::string_view name) const
 
 void Scene::Unhook()
 {
-    auto dead = [](Component* c) { return c->dying_; };
-    std::erase_if(frameHooks_, dead);
-    std::erase_if(physicsHooks_, dead);
-    std::erase_if(lateHooks_, dead);
+    auto unhook = [](auto& hooks)
+    {
+        hooks.ForEach(
+            [&hooks](Component& c)
+            {
+                if (c.dying_)
+                    hooks.Remove(c);
+            });
+    };
+    unhook(frameHooks_);
+    unhook(physicsHooks_);
+    unhook(lateHooks_);
+    for (const auto& index : indexes_)
+        std::erase_if(index->items, [](const TypeIndex::Item& item) { return item.component->dying_; });
 }
 
 void Scene::Erase(const std::vector<GameObject*>& roots)
@@ -222,37 +275,60 @@ void Scene::Erase(const std::vector<GameObject*>& roots)
         return;
     // Collect the subtrees, then run onDisabled on everything still live, then delete.
     std::vector<GameObject*> doomed;
-    for (GameObject* r : roots)
+    std::unordered_set<GameObject*> set;
+    auto collect = [&](GameObject& top)
     {
-        std::vector<Transform*> stack{&r->transform_};
+        std::vector<Transform*> stack{&top.transform_};
         while (!stack.empty())
         {
             Transform* t = stack.back();
             stack.pop_back();
-            doomed.push_back(&t->gameObject());
+            GameObject& o = t->gameObject();
+            if (!set.insert(&o).second)
+                continue;
+            o.destroyPending_ = true;
+            doomed.push_back(&o);
             for (Transform* c : t->Children())
                 stack.push_back(c);
         }
-    }
+    };
+    for (GameObject* r : roots)
+        collect(*r);
     // Everything doomed is marked before any hook runs, so an onDisabled (or the exits it sends)
-    // can tell which of its neighbours are going too.
-    for (GameObject* o : doomed)
-        o->destroyPending_ = true;
-    for (GameObject* o : doomed)
+    // can tell which of its neighbours are going too. The hooks may hang objects or components on
+    // doomed ones: those go too, after their own hooks, until a round finds nothing new.
+    for (bool again = true; again;)
     {
-        for (size_t i = 0; i < o->components_.size(); ++i)
+        again = false;
+        for (size_t k = 0; k < doomed.size(); ++k)
         {
-            Component& c = *o->components_[i];
-            if (c.live_)
+            GameObject* o = doomed[k];
+            for (size_t i = 0; i < o->components_.size(); ++i)
             {
-                c.live_ = false;
-                c.onDisabled();
+                Component& c = *o->components_[i];
+                if (c.live_)
+                {
+                    c.live_ = false;
+                    c.onDisabled();
+                    again = true;
+                }
             }
         }
+        for (size_t k = 0, n = doomed.size(); k < n; ++k)
+            for (Transform* c : doomed[k]->transform_.Children())
+                if (!set.count(&c->gameObject()))
+                {
+                    collect(c->gameObject());
+                    again = true;
+                }
     }
-    for (GameObject* r : roots)
-        r->transform_.DetachFromParent();
-    std::unordered_set<GameObject*> set(doomed.begin(), doomed.end());
+    // Whatever the hooks moved, nothing that stays keeps a link to what goes.
+    for (GameObject* o : doomed)
+    {
+        Transform* p = o->transform_.Parent();
+        if (p && !set.count(&p->gameObject()))
+            o->transform_.DetachFromParent();
+    }
     for (GameObject* o : doomed)
     {
         // Links inside the doomed set are cut so no destructor walks a freed neighbour.
@@ -288,24 +364,27 @@ void Scene::Erase(const std::vector<GameObject*>& roots)
 bool Scene::FlushDestroyed()
 {
     bool any = false;
-    // onDisabled may destroy more; keep sweeping until nothing is left.
+    // The queues hold references, not pointers: a disable hook may destroy anything, also what
+    // waits behind it in the queue or what this sweep has already freed, and whatever is gone by
+    // its turn reads as null. onDisabled may destroy more; keep sweeping until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty())
     {
-        any = true;
-        std::vector<Component*> comps;
+        std::vector<Ref<Component>> comps;
         comps.swap(componentDestroyQueue_);
-        for (Component* c : comps)
+        for (const Ref<Component>& ref : comps)
         {
-            GameObject* o = c->owner_;
-            if (!o || o->destroyPending_)
-                continue; // goes with its object
+            Component* c = ref.Get();
+            if (!c || c->owner_->destroyPending_)
+                continue; // gone already, or goes with its object
             if (c->live_)
             {
                 c->live_ = false;
                 c->onDisabled();
+                if (!ref)
+                    continue;
             }
             c->Untrack();
-            auto& list = o->components_;
+            auto& list = c->owner_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
             if (it == list.end())
                 continue;
@@ -314,15 +393,22 @@ bool Scene::FlushDestroyed()
             owned->dying_ = true;
             Unhook();
             owned.reset();
+            any = true;
         }
 
-        std::vector<GameObject*> roots;
+        std::vector<Ref<GameObject>> roots;
         roots.swap(destroyQueue_);
+        std::unordered_set<GameObject*> rootSet;
+        for (const Ref<GameObject>& r : roots)
+            if (GameObject* o = r.Get())
+                rootSet.insert(o);
         // A root inside another doomed root's subtree goes with it.
-        std::unordered_set<GameObject*> rootSet(roots.begin(), roots.end());
         std::vector<GameObject*> top;
-        for (GameObject* r : roots)
+        for (const Ref<GameObject>& ref : roots)
         {
+            GameObject* r = ref.Get();
+            if (!r)
+                continue;
             bool nested = false;
             for (Transform* p = r->transform_.Parent(); p; p = p->Parent())
                 if (rootSet.count(&p->gameObject()))
@@ -333,6 +419,7 @@ bool Scene::FlushDestroyed()
             if (!nested)
                 top.push_back(r);
         }
+        any = any || !top.empty();
         Erase(top);
     }
     return any;
@@ -344,9 +431,8 @@ void Scene::UnloadNonPersistent()
     for (const auto& o : objects_)
         if (!o->transform_.Parent() && !o->persistent_ && !o->dormant_)
             roots.push_back(o.get());
+    // What the disable hooks asked to destroy among the survivors goes at the end of the frame.
     Erase(roots);
-    destroyQueue_.clear();
-    componentDestroyQueue_.clear();
 }
 
 void Scene::Clear()
@@ -356,8 +442,6 @@ void Scene::Clear()
         if (!o->transform_.Parent())
             roots.push_back(o.get());
     Erase(roots);
-    destroyQueue_.clear();
-    componentDestroyQueue_.clear();
     startQueue_.clear();
 }
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/scene/GameObject.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform
 {
@@ -131,20 +132,36 @@ void Transform::Refresh() const
     dirty_ = false;
 }
 
+// Setting what a transform already holds leaves its world matrix, and its children's, as they
+// are: billboards, agents standing still and animators holding a pose set the same values every
+// frame. The comparison is of bits, so that a -0 replacing a 0 still counts as a change.
+template <class T>
+static bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 void Transform::SetLocalPosition(Vec3 p)
 {
+    if (SameBits(p, localPosition_))
+        return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quat& q)
 {
-    localRotation_ = q.Normalized();
+    const Quat n = q.Normalized();
+    if (SameBits(n, localRotation_))
+        return;
+    localRotation_ = n;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vec3 s)
 {
+    if (SameBits(s, localScale_))
+        return;
     localScale_ = s;
     MarkDirty();
 }

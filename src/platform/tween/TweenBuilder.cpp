@@ -29,16 +29,16 @@ BuilderBase::BuilderBase(BuilderBase&& o) noexcept
 
 TweenHandle BuilderBase::Handle() const
 {
-    return manager_ ? TweenHandle{index_ + 1, generation_} : TweenHandle{};
+    return manager_ ? TweenHandle{index_, generation_} : TweenHandle{};
 }
 
 Node* BuilderBase::Edit(const char* operation) const
 {
     if (!Spent())
     {
-        Node& n = manager_->At(index_);
-        if (n.generation == generation_ && n.state == State::Building)
-            return &n;
+        Node* n = manager_->Lookup(Handle());
+        if (n && n->state == State::Building)
+            return n;
     }
     Log::Error(std::string("Tween builder: ") + operation +
                " after the tween was played or appended; ignored");
@@ -152,7 +152,7 @@ SequenceBuilder& SequenceBuilder::Add(TweenBuilder& step, float start, bool sets
         n->loops = 1;
     }
     n->state = State::Step;
-    n->owner = index_ + 1;
+    n->owner = Handle();
     step.spent_ = true;
 
     SequenceData& s = *seq->sequence;
@@ -234,7 +234,7 @@ float SequenceBuilder::Duration() const
 {
     if (Spent())
         return 0.0f;
-    const Node& n = manager_->At(index_);
-    return n.generation == generation_ && n.sequence ? n.sequence->duration : 0.0f;
+    const Node* n = manager_->Lookup(Handle());
+    return n && n->sequence ? n->sequence->duration : 0.0f;
 }
 } // namespace platform

@@ -1,7 +1,7 @@
 // The tween manager.
 //
 // Index of this file:
-//   Pool          slots in chunks that never move, a free list, handles with generations
+//   Pool          the node pool (a SlotPool: slots never move, handles carry generations)
 //   Creation      the factory functions behind the public builders
 //   Control       Kill, Complete, KillAll, IsActive
 //   Update        the per-frame pass, as a pipeline over the running list
@@ -13,12 +13,14 @@
 
 #include "platform/tween/TweenManager.hpp"
 
+#include "common/SlotPool.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/scene/Transform.hpp"
 #include "platform/tween/TweenNode.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace platform
 {
@@ -28,8 +30,6 @@ namespace
 {
 // Float noise in summed frame times: a tween this close to its end has reached it.
 constexpr double TimeSlack = 1e-6;
-constexpr uint32_t ChunkBits = 8;
-constexpr uint32_t ChunkSize = 1u << ChunkBits;
 
 bool IsLive(State s)
 {
@@ -43,37 +43,40 @@ ObjectId IdOf(const Trackable* object)
     return object->IsTracked() ? object->TrackId() : GoneObject;
 }
 
-// Like Slerp, but lets eases that overshoot (Back, Elastic) carry the rotation past its end.
-Quat SlerpUnclamped(const Quat& a, const Quat& bIn, float t)
+// The tweens of a value through getter and setter differ only in these.
+template <class T>
+struct TweenedValue;
+template <>
+struct TweenedValue<float>
 {
-    Quat b = bIn;
-    float cosTheta = Dot(a, b);
-    if (cosTheta < 0.0f)
-    {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        cosTheta = -cosTheta;
-    }
-    if (cosTheta > 0.9995f)
-        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                    a.w + (b.w - a.w) * t}
-            .Normalized();
-    float theta = std::acos(cosTheta);
-    float s = std::sin(theta);
-    float wa = std::sin((1.0f - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
-        .Normalized();
-}
-
+    using Access = FloatAccess;
+    static constexpr Kind kind = Kind::Float;
+    static constexpr const char* name = "float";
+    static Vec3 Stored(float v) { return {v, 0, 0}; }
+};
+template <>
+struct TweenedValue<Vec2>
+{
+    using Access = Vec2Access;
+    static constexpr Kind kind = Kind::Vector2;
+    static constexpr const char* name = "Vec2";
+    static Vec3 Stored(Vec2 v) { return {v.x, v.y, 0}; }
+};
+template <>
+struct TweenedValue<Vec3>
+{
+    using Access = Vec3Access;
+    static constexpr Kind kind = Kind::Vector3;
+    static constexpr const char* name = "Vec3";
+    static Vec3 Stored(Vec3 v) { return v; }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Pool
 
-struct TweenManager::Pool
+struct TweenManager::Pool : SlotPool<Node, TweenTag>
 {
-    std::vector<std::unique_ptr<Node[]>> chunks;
-    uint32_t size = 0;     // slots ever handed out
-    uint32_t freeHead = 0; // first free slot as index + 1; 0 when none
 };
 
 TweenManager::TweenManager() : pool_(std::make_unique<Pool>()) {}
@@ -82,29 +85,18 @@ TweenManager::~TweenManager() = default;
 
 Node& TweenManager::At(uint32_t index) const
 {
-    return pool_->chunks[index >> ChunkBits][index & (ChunkSize - 1)];
+    return (*pool_)[index];
 }
 
 Node* TweenManager::Lookup(TweenHandle handle) const
 {
-    if (handle.slot == 0 || handle.slot > pool_->size)
-        return nullptr;
-    Node& n = At(handle.slot - 1);
-    return (n.generation == handle.generation && n.state != State::Free) ? &n : nullptr;
+    Node* n = pool_->Get(handle);
+    return n && n->state != State::Free ? n : nullptr;
 }
 
-uint32_t TweenManager::Allocate()
+TweenHandle TweenManager::Allocate()
 {
-    Pool& p = *pool_;
-    if (p.freeHead != 0)
-    {
-        uint32_t index = p.freeHead - 1;
-        p.freeHead = At(index).nextFree;
-        return index;
-    }
-    if (p.size == p.chunks.size() * ChunkSize)
-        p.chunks.push_back(std::make_unique<Node[]>(ChunkSize));
-    return p.size++;
+    return pool_->Acquire();
 }
 
 void TweenManager::Free(uint32_t index)
@@ -118,12 +110,9 @@ void TweenManager::Free(uint32_t index)
         keep->steps.clear();
         keep->links.clear();
     }
-    uint32_t generation = n.generation + 1;
     n = Node{};
-    n.sequence = std::move(keep);
-    n.generation = generation;
-    n.nextFree = pool_->freeHead;
-    pool_->freeHead = index + 1;
+    n.sequence = std::move(keep); // its vectors keep their capacity for the slot's next sequence
+    pool_->Release(pool_->HandleAt(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,63 +120,52 @@ void TweenManager::Free(uint32_t index)
 
 TweenBuilder TweenManager::NewTween(Kind kind, Transform* transform, float duration)
 {
-    uint32_t index = Allocate();
-    Node& n = At(index);
+    TweenHandle h = Allocate();
+    Node& n = At(h.index);
     n.state = State::Building;
     n.kind = kind;
     n.duration = NonNegative(duration);
     n.transform = transform;
     if (transform)
         n.target = IdOf(transform);
-    return TweenBuilder(*this, index, n.generation);
+    return TweenBuilder(*this, h.index, h.generation);
+}
+
+template <class T>
+TweenBuilder TweenManager::NewValueTween(std::function<T()> get, std::function<void(T)> set, T end,
+                                         float duration)
+{
+    using Value = TweenedValue<T>;
+    if (!get || !set)
+    {
+        Log::Error(std::string("Tween of a ") + Value::name +
+                   " without getter or setter: it will change nothing");
+        get = [] { return T{}; };
+        set = [](T) {};
+    }
+    TweenBuilder b = NewTween(Value::kind, nullptr, duration);
+    Node& n = At(b.index_);
+    n.access = typename Value::Access{std::move(get), std::move(set)};
+    n.end = Value::Stored(end);
+    return b;
 }
 
 TweenBuilder TweenManager::To(std::function<float()> get, std::function<void(float)> set, float end,
                               float duration)
 {
-    if (!get || !set)
-    {
-        Log::Error("Tween of a float without getter or setter: it will change nothing");
-        get = [] { return 0.0f; };
-        set = [](float) {};
-    }
-    TweenBuilder b = NewTween(Kind::Float, nullptr, duration);
-    Node& n = At(b.index_);
-    n.access = FloatAccess{std::move(get), std::move(set)};
-    n.end = {end, 0, 0};
-    return b;
+    return NewValueTween(std::move(get), std::move(set), end, duration);
 }
 
 TweenBuilder TweenManager::To(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                               float duration)
 {
-    if (!get || !set)
-    {
-        Log::Error("Tween of a Vec2 without getter or setter: it will change nothing");
-        get = [] { return Vec2{}; };
-        set = [](Vec2) {};
-    }
-    TweenBuilder b = NewTween(Kind::Vector2, nullptr, duration);
-    Node& n = At(b.index_);
-    n.access = Vec2Access{std::move(get), std::move(set)};
-    n.end = {end.x, end.y, 0};
-    return b;
+    return NewValueTween(std::move(get), std::move(set), end, duration);
 }
 
 TweenBuilder TweenManager::To(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
                               float duration)
 {
-    if (!get || !set)
-    {
-        Log::Error("Tween of a Vec3 without getter or setter: it will change nothing");
-        get = [] { return Vec3{}; };
-        set = [](Vec3) {};
-    }
-    TweenBuilder b = NewTween(Kind::Vector3, nullptr, duration);
-    Node& n = At(b.index_);
-    n.access = Vec3Access{std::move(get), std::move(set)};
-    n.end = end;
-    return b;
+    return NewValueTween(std::move(get), std::move(set), end, duration);
 }
 
 TweenBuilder TweenManager::Move(Transform& transform, Vec3 end, float duration)
@@ -267,8 +245,8 @@ TweenBuilder TweenManager::Jump(Transform& transform, Vec3 end, float jumpPower,
 
 SequenceBuilder TweenManager::Sequence()
 {
-    uint32_t index = Allocate();
-    Node& n = At(index);
+    TweenHandle h = Allocate();
+    Node& n = At(h.index);
     n.state = State::Building;
     n.kind = Kind::Sequence;
     if (!n.sequence)
@@ -279,7 +257,7 @@ SequenceBuilder TweenManager::Sequence()
     s.duration = 0;
     s.lastStart = 0;
     s.repetition = 0;
-    return SequenceBuilder(*this, index, n.generation);
+    return SequenceBuilder(*this, h.index, h.generation);
 }
 
 TweenHandle TweenManager::Play(uint32_t index)
@@ -303,7 +281,7 @@ TweenHandle TweenManager::Play(uint32_t index)
     n.state = State::Pending;
     pending_.push_back(index);
     ++activeCount_;
-    return {index + 1, n.generation};
+    return pool_->HandleAt(index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,7 +360,10 @@ bool TweenManager::IsActive(TweenHandle handle) const
         return false;
     if (IsLive(n->state))
         return true;
-    return n->state == State::Step && n->owner != 0 && IsLive(At(n->owner - 1).state);
+    if (n->state != State::Step)
+        return false;
+    const Node* sequence = Lookup(n->owner);
+    return sequence && IsLive(sequence->state);
 }
 
 void TweenManager::Sweep()

@@ -128,9 +128,11 @@ private:
 
     tween_detail::Node& At(uint32_t index) const;
     tween_detail::Node* Lookup(TweenHandle handle) const;
-    uint32_t Allocate();
+    TweenHandle Allocate();
     void Free(uint32_t index);
     TweenBuilder NewTween(tween_detail::Kind kind, Transform* transform, float duration);
+    template <class T>
+    TweenBuilder NewValueTween(std::function<T()> get, std::function<void(T)> set, T end, float duration);
     TweenHandle Play(uint32_t index);
 
     bool LinksAlive(const tween_detail::Node& node) const;

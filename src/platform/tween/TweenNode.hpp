@@ -23,8 +23,8 @@ class Transform;
 
 namespace tween_detail
 {
-// A link to an object that was already gone when the tween was built.
-constexpr ObjectId GoneObject{~0u, 0};
+// A link to an object that was already gone when the tween was built: set, yet no slot has it.
+constexpr ObjectId GoneObject{~0u, 1};
 
 inline float NonNegative(float seconds)
 {
@@ -120,9 +120,7 @@ struct Node
     int32_t jumpCount = 1;
     std::function<void()> onComplete;
     std::unique_ptr<SequenceData> sequence; // kept across reuse of the slot
-    uint32_t owner = 0;                     // a step's sequence, as pool index + 1
-    uint32_t generation = 1;
-    uint32_t nextFree = 0;
+    TweenHandle owner;                      // a step's sequence
 };
 } // namespace tween_detail
 } // namespace platform

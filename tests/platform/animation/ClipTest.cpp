@@ -5,6 +5,8 @@
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
+#include <limits>
+
 namespace animation_test
 {
 namespace
@@ -154,6 +156,54 @@ TEST_F(Clips, MissingTargetsAreReportedOnceAndSkipped)
     root.GetComponent<Animator>()->Rebind();
     Frames(1);
     EXPECT_NEAR(leg.transform().LocalPosition().x, 0.54f, 1e-4f);
+}
+
+// Files cannot hold them, but a controller built in code can: an infinite key time made the
+// clip's length infinite and its normalised time NaN, and the sampler read before its keys.
+TEST(ControllerInCode, NonFiniteNumbersDoNotCompileAndANaNTimeSamplesTheFirstKey)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    auto make = []
+    {
+        AnimatorController c;
+        c.parameters = {{"level", AnimatorParameterType::Float, DataValue()}};
+        c.clips = {{"C", true, {{"", "alpha", {{0, 1}, {1, 0}}, false}}}};
+        c.states = {{"S", "C", 1}, {"T", "", 1}};
+        c.transitions = {{"S", "T", {{"level", AnimatorConditionMode::Greater, 0.5f}}, -1, 0, false}};
+        return c;
+    };
+    struct Case
+    {
+        const char* expected;
+        void (*spoil)(AnimatorController&);
+    } cases[] = {
+        {"keys[1]: expected finite numbers, got inf",
+         [](AnimatorController& c) { c.clips[0].curves[0].keys[1][0] = inf; }},
+        {"keys[0]: expected finite numbers, got nan",
+         [](AnimatorController& c) { c.clips[0].curves[0].keys[0][1] = nan; }},
+        {"state \"S\": expected a finite speed, got nan",
+         [](AnimatorController& c) { c.states[0].speed = nan; }},
+        {"expected a finite exit time and duration",
+         [](AnimatorController& c) { c.transitions[0].exitTime = inf; }},
+        {"conditions[0]: expected a finite threshold",
+         [](AnimatorController& c) { c.transitions[0].conditions[0].threshold = -inf; }},
+    };
+    AnimatorController good = make();
+    ASSERT_EQ(good.Compile(), "");
+    for (const Case& c : cases)
+    {
+        AnimatorController bad = make();
+        c.spoil(bad);
+        const std::string error = bad.Compile();
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.expected << "\n  gave: " << error;
+        EXPECT_FALSE(bad.Compiled());
+    }
+
+    const AnimatorController::Curve& curve = good.Clips()[0].curves[0];
+    EXPECT_EQ(curve.Sample(nan), 1.0f);
+    EXPECT_EQ(curve.Sample(inf), 0.0f);
+    EXPECT_EQ(curve.Sample(0.5f), 0.5f);
 }
 } // namespace
 } // namespace animation_test

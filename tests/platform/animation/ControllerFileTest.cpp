@@ -116,6 +116,15 @@ const std::vector<BadCase>& BadCases()
          R"({"type": "AnimatorController", "parameters": [{"name": "isRun", "type": "Bool", "default": 1}],
              "states": [{"name": "Idle"}]})",
          R"(parameter "isRun": default must be true or false, got 1)"},
+        {"FloatDefaultBeyondAFloat",
+         R"({"type": "AnimatorController", "parameters": [{"name": "level", "type": "Float", "default": -1e39}],
+             "states": [{"name": "Idle"}]})",
+         R"(parameter "level": default must be a number a float holds, got -1e+39)"},
+        {"KeyTimeBeyondAFloat",
+         With(
+             R"([{"name": "Idle", "clip": "C"}])", "[]",
+             R"(, "clips": [{"name": "C", "curves": [{"path": "", "property": "alpha", "keys": [[0, 1], [1e39, 0]]}]}])"),
+         R"(field "clips[0].curves[0].keys[1][0]": 1e+39 does not fit this number field)"},
         {"UnknownProperty",
          With(
              R"([{"name": "Idle", "clip": "C"}])", "[]",

@@ -32,7 +32,7 @@ TEST_F(Renderers, BlendShapeWeightsByIndex)
     EXPECT_EQ(body.BlendShapeWeights().size(), 4u);
 
     body.SetMesh("trampolineBed"); // a new mesh keeps what fits
-    EXPECT_EQ(body.BlendShapeCount(), 1);
+    EXPECT_EQ(body.BlendShapeCount(), 2);
     EXPECT_FLOAT_EQ(body.GetBlendShapeWeight(2), 0);
     EXPECT_EQ(KnownBlendShapeCount("nope"), -1);
 }
@@ -91,8 +91,8 @@ TEST_F(Renderers, BadBlendShapeDataIsRefused)
     const std::pair<const char*, const char*> cases[] = {
         {R"({"type": "SkinnedMeshRenderer", "mesh": "blob"})",
          R"(mesh "blob" is not a known procedural mesh; give blendShapeCount)"},
-        {R"({"type": "SkinnedMeshRenderer", "mesh": "trampolineBed", "blendShapeWeights": [1, 2]})",
-         "blendShapeWeights has 2 weights for 1 blend shapes"},
+        {R"({"type": "SkinnedMeshRenderer", "mesh": "trampolineBed", "blendShapeWeights": [1, 2, 3]})",
+         "blendShapeWeights has 3 weights for 2 blend shapes"},
     };
     for (const auto& [component, expected] : cases)
     {

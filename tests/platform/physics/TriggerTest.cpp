@@ -506,3 +506,35 @@ TEST_F(TriggerTest, RotatedBoxesOverlapAsOrientedBoxes)
     Frames(1);
     EXPECT_EQ(Take(), (Trace{"bar.enter(onBar)@1", "bar.enter(boxOnBar)@1"}));
 }
+
+// Enough overlaps end at once for the world to drop them from its tables and renumber the rest;
+// the hub's own list of pairs must follow, so leaving still ends exactly the overlaps it has.
+TEST_F(TriggerTest, LeavingAfterManyOverlapsEndedEndsExactlyTheRest)
+{
+    GameObject& hub = At("hub", {0, 0, 0});
+    AddBox(hub, {40, 2, 2}, true);
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 100; ++i)
+    {
+        GameObject& ball = At("b" + std::to_string(i), {-19.5f + 0.39f * float(i), 0, 0});
+        AddSphere(ball, 0.1f);
+        Record(ball, "b" + std::to_string(i));
+        balls.push_back(&ball);
+    }
+    Frames(2);
+    EXPECT_EQ(world().OverlapCount(), 100u);
+    for (int i = 0; i < 90; ++i)
+        balls[i]->transform().SetPosition({0, 10, 0});
+    Frames(2);
+    EXPECT_EQ(world().OverlapCount(), 10u);
+    Take();
+
+    hub.GetComponent<BoxCollider>()->SetEnabled(false);
+    Trace expected;
+    for (int i = 90; i < 100; ++i)
+        expected.push_back(Ev("b" + std::to_string(i) + ".exit(hub)", StepCount()));
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(world().OverlapCount(), 0u);
+    Frames(1);
+    EXPECT_TRUE(Take().empty());
+}

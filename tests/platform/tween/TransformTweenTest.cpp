@@ -95,6 +95,16 @@ TEST_F(TweenTransform, RotateToARotationAndLocalRotate)
     EXPECT_TRUE(SameRotation(child.transform().Rotation(), Quat::Euler(0, 135, 0)));
 }
 
+TEST_F(TweenTransform, AnOvershootingEaseTurnsPastTheEndRotationAndBack)
+{
+    tweens.Rotate(t, Vec3(0, 90, 0), 1.0f).SetEase(Ease::OutBack);
+    Frames(7);
+    EXPECT_NEAR(Yaw(), 90.0f * EaseValue(Ease::OutBack, 0.7f), 0.05f);
+    EXPECT_GT(Yaw(), 95.0f);
+    Frames(3);
+    EXPECT_TRUE(SameRotation(t.Rotation(), Quat::Euler(0, 90, 0)));
+}
+
 TEST_F(TweenTransform, LookAtTurnsToFaceThePointFromWhereItStandsWhenItBegins)
 {
     tweens.LookAt(t, Vec3(5, 0, 5), 0.5f);

@@ -90,7 +90,7 @@ TEST_F(TweenTest, KillingEmptyEndedOrKilledHandlesDoesNothing)
 
     // The slot of an ended tween is reused; its old handle must not reach the new tween.
     TweenHandle running = ValueTo(3.0f, 1.0f).Play();
-    EXPECT_TRUE(running.slot == ended.slot || running.slot == killed.slot);
+    EXPECT_TRUE(running.index == ended.index || running.index == killed.index);
     tweens.Kill(TweenHandle{});
     tweens.Kill(ended);
     tweens.Kill(killed);
@@ -241,6 +241,21 @@ TEST_F(TweenTest, LinkedTweenEndsSilentlyWhenItsObjectIsDestroyed)
     EXPECT_EQ(tweens.ActiveCount(), 0u);
 }
 
+TEST_F(TweenTest, TweenLinkedToAnObjectAlreadyGoneNeverRuns)
+{
+    // What a destructor or an onDisabled sees of its neighbours while the scene sweeps them.
+    struct Gone : Trackable
+    {
+        Gone() { Untrack(); }
+    } gone;
+    bool completed = false;
+    TweenHandle h = ValueTo(1.0f, 0.2f).SetLink(&gone).OnComplete([&] { completed = true; }).Play();
+    Frames(5);
+    EXPECT_EQ(sets, 0);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(tweens.IsActive(h));
+}
+
 TEST_F(TweenTest, TransformTweensEndWithTheirObject)
 {
     // Under AddressSanitizer a tween that touched the freed transform would fail here.
@@ -342,6 +357,27 @@ TEST_F(TweenTest, SpentBuilderRefusesFurtherSettings)
     EXPECT_TRUE(capture.Contains("SetEase after the tween was played"));
     EXPECT_TRUE(tweens.IsActive(h));
     EXPECT_EQ(tweens.ActiveCount(), 1u);
+}
+
+TEST_F(TweenTest, AValueWithoutGetterOrSetterChangesNothingButStillRunsItsCallback)
+{
+    LogCapture capture;
+    int completions = 0;
+    Vec2 offset{5, 5};
+    tweens
+        .To(
+            nullptr, [&](float v) { value = v; }, 1.0f, 0.2f)
+        .OnComplete([&] { ++completions; });
+    tweens.To([&] { return offset; }, nullptr, Vec2(1, 1), 0.2f).OnComplete([&] { ++completions; });
+    tweens.To(std::function<Vec3()>(), std::function<void(Vec3)>(), Vec3(1, 1, 1), 0.2f)
+        .OnComplete([&] { ++completions; });
+    Frames(3);
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(offset, Vec2(5, 5));
+    EXPECT_EQ(completions, 3);
+    for (std::string type : {"float", "Vec2", "Vec3"})
+        EXPECT_EQ(Log::CountOf("Tween of a " + type + " without getter or setter: it will change nothing"), 1)
+            << type;
 }
 } // namespace
 } // namespace tween_test
