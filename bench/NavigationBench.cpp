@@ -1,5 +1,6 @@
 // The crowd's update with 500 agents criss-crossing a 60 × 60 m park with trampolines and
-// posts in it, per avoidance quality; and the mesh build of that park.
+// posts in it, per avoidance quality; the mesh build of that park, and of a 240 × 300 m park as
+// densely furnished, per tile size and thread count.
 #include "AllocationCounter.hpp"
 
 #include "platform/log/Log.hpp"
@@ -19,8 +20,9 @@ namespace
 {
 constexpr float Half = 30;
 
-// A floor, 36 trampolines (turned boxes) on a grid and 24 round posts between them.
-void BuildPark(Engine& engine)
+// A floor of 2·halfX × 2·halfZ m with, for every 9 × 9 m of it, a trampoline (a turned box) and
+// two thirds of a round post.
+void BuildPark(Engine& engine, float halfX = Half, float halfZ = Half)
 {
     Scene& scene = engine.GetScene();
     std::mt19937 rng(11);
@@ -28,22 +30,23 @@ void BuildPark(Engine& engine)
     GameObject& floor = scene.CreateObject("floor");
     floor.transform().SetPosition({0, -0.5f, 0});
     auto& ground = floor.AddComponent<BoxCollider>();
-    ground.size = {2 * Half, 1, 2 * Half};
+    ground.size = {2 * halfX, 1, 2 * halfZ};
     ground.isWalkable = true;
-    for (int i = 0; i < 36; ++i)
+    const int across = int(2 * halfX / 9), deep = int(2 * halfZ / 9);
+    for (int i = 0; i < across * deep; ++i)
     {
         GameObject& o = scene.CreateObject("trampoline");
-        o.transform().SetPosition(
-            {(float(i % 6) - 2.5f) * 9 + uni(-1, 1), 0.5f, (float(i / 6) - 2.5f) * 9 + uni(-1, 1)});
+        o.transform().SetPosition({(float(i % across) - float(across - 1) / 2) * 9 + uni(-1, 1), 0.5f,
+                                   (float(i / across) - float(deep - 1) / 2) * 9 + uni(-1, 1)});
         o.transform().SetEulerAngles({0, uni(0, 90), 0});
         auto& box = o.AddComponent<BoxCollider>();
         box.size = {uni(2, 3.5f), 1, uni(2, 3.5f)};
         box.isObstacle = true;
     }
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < across * deep * 2 / 3; ++i)
     {
         GameObject& o = scene.CreateObject("post");
-        o.transform().SetPosition({uni(-Half + 3, Half - 3), 1, uni(-Half + 3, Half - 3)});
+        o.transform().SetPosition({uni(-halfX + 3, halfX - 3), 1, uni(-halfZ + 3, halfZ - 3)});
         auto& post = o.AddComponent<CapsuleCollider>();
         post.radius = 0.3f;
         post.isObstacle = true;
@@ -70,6 +73,33 @@ void BM_NavMeshBuildPark(benchmark::State& state)
     state.counters["polygons"] = double(engine.Navigation().MeshInfo().polygons);
 }
 BENCHMARK(BM_NavMeshBuildPark)->Unit(benchmark::kMillisecond);
+
+// Wall time is what the player waits for at the load; tile size 300 m is the single piece. The
+// third figure is the cell size in centimetres: a park this large can take coarser cells (its
+// scene's NavMeshSurface says so), which cuts the rasterisation by the square.
+void BM_NavMeshBuildBigPark(benchmark::State& state)
+{
+    LogCapture quiet;
+    Engine engine;
+    BuildPark(engine, 120, 150);
+    NavMeshSettings settings = engine.Navigation().Settings();
+    settings.tileSize = float(state.range(0));
+    settings.buildThreads = int(state.range(1));
+    settings.cellSize = float(state.range(2)) / 100.0f;
+    engine.Navigation().SetSettings(settings);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.Navigation().Rebuild());
+    const NavMeshInfo& info = engine.Navigation().MeshInfo();
+    state.counters["polygons"] = double(info.polygons);
+    state.counters["tiles"] = double(info.tiles);
+}
+BENCHMARK(BM_NavMeshBuildBigPark)
+    ->ArgNames({"tile", "threads", "cellCm"})
+    ->Args({300, 1, 20})
+    ->ArgsProduct({{32, 64}, {1, 2, 4, 8}, {20}})
+    ->ArgsProduct({{24, 32, 48}, {8}, {30, 40}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One crowd update of `agents` agents of one avoidance quality, each sent to a new random point
 // of the park whenever it arrives.

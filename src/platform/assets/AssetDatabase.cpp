@@ -1,15 +1,12 @@
 #include "platform/assets/AssetDatabase.hpp"
 
 #include "platform/assets/SceneBuilder.hpp"
+#include "platform/files/ReadFile.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace platform
 {
@@ -144,17 +141,10 @@ FileReader AssetDatabase::DiskReader(std::string root)
     return [root = std::move(root)](const std::string& path, std::string& text, std::string& error)
     {
         const std::string full = root.empty() ? path : root + "/" + path;
-        std::ifstream in(full, std::ios::binary);
-        if (!in)
-        {
-            error = std::strerror(errno);
-            error += " (" + full + ")";
-            return false;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = std::move(s).str();
-        return true;
+        if (ReadWholeFile(full, MaxFileBytes, text, error) == ReadFileResult::Ok)
+            return true;
+        error += " (" + full + ")";
+        return false;
     };
 }
 
@@ -334,6 +324,8 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& rawPath, std::stri
                     (type ? " (it is registered, but not as an asset)" : "");
             return nullptr;
         }
+        if (!CanNameAnotherFile(path, error))
+            return nullptr;
         asset = type->createAsset();
         asset->typeName_ = &type->name;
         loading_.push_back(path);
@@ -369,6 +361,15 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& rawPath, std::stri
     return asset;
 }
 
+bool AssetDatabase::CanNameAnotherFile(const std::string& path, std::string& error) const
+{
+    if (loading_.size() + proving_.size() < MaxFileChain)
+        return true;
+    error = path + ": more than " + std::to_string(MaxFileChain) +
+            " settings and template files name each other in a chain";
+    return false;
+}
+
 std::shared_ptr<const TemplateAsset> AssetDatabase::TemplateFile(const std::string& path, std::string& error)
 {
     std::shared_ptr<Asset> a = Load(path, error);
@@ -398,6 +399,8 @@ TemplateRef AssetDatabase::ProvenTemplate(const std::string& path, bool (*rootCh
         std::find(proving_.begin(), proving_.end(), tpl.get()) != proving_.end())
         return tpl;
 
+    if (!CanNameAnotherFile(path, error))
+        return nullptr;
     // Build it once where nothing runs: a bad template is reported by the file that names it, not
     // at some later Instantiate.
     Scene scratch(*engine_);

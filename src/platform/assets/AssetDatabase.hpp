@@ -64,6 +64,16 @@ bool NormalizeAssetPath(std::string_view path, std::string& out, std::string& er
 class AssetDatabase
 {
 public:
+    // Limits that no real file comes near, so that a hostile one ends in a message instead of at
+    // the end of the stack. Objects nest in each other through children and template instances
+    // (the game's deepest nest 5 levels); files name files that name files through their fields
+    // (settings and templates: the game's longest chain below a scene is 3).
+    static constexpr int MaxObjectDepth = 256;
+    static constexpr size_t MaxFileChain = 32;
+    // The largest file the disk reader reads: the game's largest is 17 KB and the 2,000-object
+    // benchmark scene 480 KB, so only a file that is not a data file comes near it.
+    static constexpr size_t MaxFileBytes = size_t(64) << 20;
+
     explicit AssetDatabase(std::string root);
     ~AssetDatabase();
     AssetDatabase(const AssetDatabase&) = delete;
@@ -76,6 +86,7 @@ public:
 
     // Replaces how files are read (tests hand in files from memory) and drops every cache.
     void SetFileReader(FileReader reader);
+    // Reads regular files under `root` of at most MaxFileBytes.
     static FileReader DiskReader(std::string root);
     // Reads from a map of path to text that the caller keeps alive and may fill in later (tests,
     // tools that build files in memory); a path the map lacks goes to `fallback` when given
@@ -127,6 +138,9 @@ private:
     // A template proven to build (once, in a scratch scene) and to pass `rootCheck`.
     TemplateRef ProvenTemplate(const std::string& path, bool (*rootCheck)(GameObject&),
                                std::string_view rootLabel, std::string& error);
+    // False with a message when one more file in the chain of loads and proofs under way would
+    // pass MaxFileChain.
+    bool CanNameAnotherFile(const std::string& path, std::string& error) const;
 
     Registry types_;
     std::string root_;
@@ -140,6 +154,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Asset>> cache_;
     std::vector<std::string> loading_;          // asset loads in progress, for cycles
     std::vector<const TemplateAsset*> proving_; // templates being proven, for cycles
+    int buildDepth_ = 0;                        // levels of objects being built, across builders
     // The engine that owns this database, learnt from the first scene it builds for; callback
     // lists in settings files need it for target-less operations such as Scene.Load.
     Engine* engine_ = nullptr;

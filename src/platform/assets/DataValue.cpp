@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace platform
@@ -14,13 +17,20 @@ const std::string kEmptyString;
 const DataValue::Array kEmptyArray;
 const DataValue::Object kEmptyObject;
 
-// Builds the tree straight from the parser's events: no intermediate nlohmann document.
+// Objects up to this many keys find a duplicate by comparing with each key before; larger ones
+// index their keys by hash, so a file of 200,000 keys is checked in linear time.
+constexpr size_t kKeysWithoutIndex = 16;
+
+// Builds the tree straight from the parser's events: no intermediate nlohmann document. The
+// parser itself keeps its nesting on the heap, so stopping at MaxJsonDepth here is all it takes
+// to keep a hostile file from nesting the tree any deeper.
 class TreeBuilder final : public nlohmann::json_sax<nlohmann::json>
 {
 public:
     explicit TreeBuilder(DataValue& root) : root_(root) {}
 
     std::string error;
+    bool tooDeep = false;
 
     bool null() override { return Add(DataValue()); }
     bool boolean(bool v) override { return Add(DataValue(v)); }
@@ -46,13 +56,25 @@ public:
 
     bool key(string_t& k) override
     {
-        const DataValue::Object& members = std::as_const(*stack_.back()).Members();
-        for (const auto& m : members)
-            if (m.first == k)
-            {
-                error = "duplicate key \"" + k + "\"";
-                return false;
-            }
+        Container& top = stack_.back();
+        const DataValue::Object& members = std::as_const(*top.value).Members();
+        if (members.size() < kKeysWithoutIndex)
+        {
+            for (const auto& m : members)
+                if (m.first == k)
+                    return Duplicate(k);
+        }
+        else
+        {
+            if (top.keys.empty())
+                for (size_t i = 0; i < members.size(); ++i)
+                    top.keys.emplace(Hash(members[i].first), i);
+            const size_t h = Hash(k);
+            for (auto [it, end] = top.keys.equal_range(h); it != end; ++it)
+                if (members[it->second].first == k)
+                    return Duplicate(k);
+            top.keys.emplace(h, members.size());
+        }
         pendingKey_ = std::move(k);
         return true;
     }
@@ -72,6 +94,20 @@ public:
     }
 
 private:
+    // An open array or object; an object of many keys indexes them (hash to member index).
+    struct Container
+    {
+        DataValue* value;
+        std::unordered_multimap<size_t, size_t> keys;
+    };
+
+    static size_t Hash(std::string_view k) { return std::hash<std::string_view>()(k); }
+    bool Duplicate(const std::string& k)
+    {
+        error = "duplicate key \"" + k + "\"";
+        return false;
+    }
+
     // Only the open containers are on the stack, and a container is never moved while open:
     // values are appended to the innermost one only.
     DataValue* Put(DataValue v)
@@ -81,7 +117,7 @@ private:
             root_ = std::move(v);
             return &root_;
         }
-        DataValue& top = *stack_.back();
+        DataValue& top = *stack_.back().value;
         if (top.IsArray())
         {
             top.Items().push_back(std::move(v));
@@ -93,7 +129,12 @@ private:
     bool Add(DataValue v) { return Put(std::move(v)) != nullptr; }
     bool Open(DataValue v)
     {
-        stack_.push_back(Put(std::move(v)));
+        if (stack_.size() >= MaxJsonDepth)
+        {
+            tooDeep = true;
+            return false;
+        }
+        stack_.push_back({Put(std::move(v)), {}});
         return true;
     }
     bool Close()
@@ -103,9 +144,46 @@ private:
     }
 
     DataValue& root_;
-    std::vector<DataValue*> stack_;
+    std::vector<Container> stack_;
     std::string pendingKey_;
 };
+
+// Where the text first opens its (MaxJsonDepth + 1)th nested array or object, as the parser's
+// messages put it. Only a failed parse pays for this second pass.
+std::string DeepestOpening(std::string_view text)
+{
+    size_t depth = 0, line = 1, column = 0;
+    bool inString = false, escaped = false;
+    for (char c : text)
+    {
+        ++column;
+        if (c == '\n')
+        {
+            ++line;
+            column = 0;
+        }
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > MaxJsonDepth)
+                break;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 } // namespace
 
 bool DataValue::AsBool() const
@@ -204,9 +282,18 @@ bool ParseJson(std::string_view text, DataValue& out, std::string& error)
     bool ok = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true, false);
     if (!ok)
     {
-        error = builder.error.empty() ? "malformed JSON" : builder.error;
+        if (builder.tooDeep)
+            error = "nested deeper than " + std::to_string(MaxJsonDepth) + " arrays and objects at " +
+                    DeepestOpening(text);
+        else
+            error = builder.error.empty() ? "malformed JSON" : builder.error;
         out = DataValue();
     }
     return ok;
+}
+
+bool FitsFloat(double n)
+{
+    return std::isfinite(n) && std::fabs(n) <= double(std::numeric_limits<float>::max());
 }
 } // namespace platform

@@ -3,6 +3,7 @@
 // inside DataValue.cpp.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,10 +68,20 @@ private:
     std::variant<std::monostate, bool, double, std::string, Array, Object> v_;
 };
 
+// How deeply arrays and objects may nest in a parsed text. The game's deepest file nests 12
+// levels; the limit keeps every recursive walk of a tree (its destructor first) far from the
+// end of the stack, also in a sanitizer build.
+constexpr size_t MaxJsonDepth = 256;
+
 // Parses JSON text. On failure returns false and sets `error` to the parser's message with the
 // line and column it stopped at. Duplicate keys in one object are refused: the second one would
-// silently win otherwise.
+// silently win otherwise. Nesting deeper than MaxJsonDepth is refused before the tree grows
+// past it.
 bool ParseJson(std::string_view text, DataValue& out, std::string& error);
+
+// True when `n` is a number a float holds: finite and within the float range, where a larger
+// double would turn into infinity.
+bool FitsFloat(double n);
 
 // Formats a number as it would appear in a data file (no trailing zeros).
 std::string FormatNumber(double n);

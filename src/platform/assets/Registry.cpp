@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 
 namespace platform
 {
@@ -464,12 +465,27 @@ bool DecodeNumber(const DataValue& v, double& out, DecodeError& e)
     return true;
 }
 
+bool DecodeFloat(const DataValue& v, float& out, DecodeError& e)
+{
+    double d = 0;
+    if (!DecodeNumber(v, d, e))
+        return false;
+    if (!FitsFloat(d))
+    {
+        const std::string max = FormatNumber(double(std::numeric_limits<float>::max()));
+        return e.Fail(FormatNumber(d) + " does not fit this number field (-" + max + " to " + max + ")");
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool DecodeInteger(const DataValue& v, long long lo, long long hi, long long& out, DecodeError& e)
 {
     if (!v.IsNumber() || v.AsNumber() != std::floor(v.AsNumber()))
         return e.Expected("an integer", v);
     double d = v.AsNumber();
-    if (d < double(lo) || d > double(hi))
+    // double(LLONG_MAX) rounds up to 2^63, which no long long holds.
+    if (d < double(lo) || d > double(hi) || d >= 9223372036854775808.0)
         return e.Fail(FormatNumber(d) + " does not fit this integer field (" + std::to_string(lo) + " to " +
                       std::to_string(hi) + ")");
     out = static_cast<long long>(d);
@@ -478,25 +494,34 @@ bool DecodeInteger(const DataValue& v, long long lo, long long hi, long long& ou
 
 namespace
 {
-bool Floats(const DataValue& v, float* out, size_t minCount, size_t maxCount)
+// An array of `min` to `max` numbers that floats hold. A number beyond the float range is named
+// by `parts` (".y"); anything else is the `expected` shape.
+bool Floats(const DataValue& v, float* out, size_t minCount, size_t maxCount, const char* const* parts,
+            std::string_view expected, DecodeError& e)
 {
     if (!v.IsArray() || v.Items().size() < minCount || v.Items().size() > maxCount)
-        return false;
+        return e.Expected(expected, v);
     for (size_t i = 0; i < v.Items().size(); ++i)
-    {
         if (!v.Items()[i].IsNumber())
+            return e.Expected(expected, v);
+    for (size_t i = 0; i < v.Items().size(); ++i)
+        if (!DecodeFloat(v.Items()[i], out[i], e))
+        {
+            e.path = parts[i];
             return false;
-        out[i] = static_cast<float>(v.Items()[i].AsNumber());
-    }
+        }
     return true;
 }
+
+constexpr const char* kXyz[] = {".x", ".y", ".z"};
+constexpr const char* kRgba[] = {".r", ".g", ".b", ".a"};
 } // namespace
 
 bool DecodeVec2(const DataValue& v, Vec2& out, DecodeError& e)
 {
     float f[2];
-    if (!Floats(v, f, 2, 2))
-        return e.Expected("[x, y]", v);
+    if (!Floats(v, f, 2, 2, kXyz, "[x, y]", e))
+        return false;
     out = {f[0], f[1]};
     return true;
 }
@@ -504,8 +529,8 @@ bool DecodeVec2(const DataValue& v, Vec2& out, DecodeError& e)
 bool DecodeVec3(const DataValue& v, Vec3& out, DecodeError& e)
 {
     float f[3];
-    if (!Floats(v, f, 3, 3))
-        return e.Expected("[x, y, z]", v);
+    if (!Floats(v, f, 3, 3, kXyz, "[x, y, z]", e))
+        return false;
     out = {f[0], f[1], f[2]};
     return true;
 }
@@ -513,23 +538,26 @@ bool DecodeVec3(const DataValue& v, Vec3& out, DecodeError& e)
 bool DecodeQuat(const DataValue& v, Quat& out, DecodeError& e)
 {
     float f[3];
-    if (!Floats(v, f, 3, 3))
-        return e.Expected("Euler angles in degrees [x, y, z]", v);
+    if (!Floats(v, f, 3, 3, kXyz, "Euler angles in degrees [x, y, z]", e))
+        return false;
     out = Quat::Euler(f[0], f[1], f[2]);
     return true;
 }
 
 bool DecodeColor(const DataValue& v, Color& out, DecodeError& e)
 {
-    if (v.IsString() && Color::FromHex(v.AsString().c_str(), out))
-        return true;
-    float f[4] = {1, 1, 1, 1};
-    if (!v.IsString() && Floats(v, f, 3, 4))
+    constexpr std::string_view expected = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]";
+    if (v.IsString())
     {
-        out = {f[0], f[1], f[2], f[3]};
-        return true;
+        if (Color::FromHex(v.AsString().c_str(), out))
+            return true;
+        return e.Expected(expected, v);
     }
-    return e.Expected("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", v);
+    float f[4] = {1, 1, 1, 1};
+    if (!Floats(v, f, 3, 4, kRgba, expected, e))
+        return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
 }
 
 bool DecodeEnum(const DataValue& v, std::type_index type, long long& out, BindContext& ctx, DecodeError& e)

@@ -283,6 +283,16 @@ namespace detail
 // A target-less operation that needs the engine ran from a file loaded before any scene.
 void ReportNoEngine(const std::string& operation);
 
+template <class M>
+constexpr bool RefTargetsDefined = true;
+template <class T>
+constexpr bool RefTargetsDefined<Ref<T>> = requires
+{
+    sizeof(T);
+};
+template <class X>
+constexpr bool RefTargetsDefined<std::vector<X>> = RefTargetsDefined<X>;
+
 template <class T, class C, class M>
 class MemberField final : public FieldBase
 {
@@ -341,7 +351,9 @@ private:
 template <class T>
 std::unique_ptr<Component> MakeComponent()
 {
-    return std::make_unique<T>();
+    auto c = std::make_unique<T>();
+    ComponentKind::Mark(*c);
+    return c;
 }
 template <class T>
 Component* FindComponentOn(const GameObject& o)
@@ -452,13 +464,12 @@ public:
     {
         static_assert(!std::is_function_v<M>, "Field takes a data member");
         static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>, "the member must belong to the type");
-        if (type_->kind == TypeKind::Enum)
-            throw std::logic_error("enum " + type_->name + " has no fields");
-        CheckName(name);
-        auto field = std::make_unique<detail::MemberField<T, C, M>>(std::move(name), member);
-        last_ = field.get();
-        type_->fields.push_back(field.get());
-        type_->ownedFields.push_back(std::move(field));
+        if constexpr (!detail::RefTargetsDefined<M>)
+            static_assert(detail::RefTargetsDefined<M>,
+                          "a Ref<X> field needs the definition of X: include X's header where the field is "
+                          "registered");
+        else
+            AddField(std::make_unique<detail::MemberField<T, C, M>>(std::move(name), member));
         return *this;
     }
 
@@ -551,6 +562,15 @@ public:
     const TypeInfo& Info() const { return *type_; }
 
 private:
+    void AddField(std::unique_ptr<FieldBase> field)
+    {
+        if (type_->kind == TypeKind::Enum)
+            throw std::logic_error("enum " + type_->name + " has no fields");
+        CheckName(field->Name());
+        last_ = field.get();
+        type_->fields.push_back(field.get());
+        type_->ownedFields.push_back(std::move(field));
+    }
     // Files use "type" (components and assets) and "enabled" (components) themselves.
     void CheckName(const std::string& name) const
     {

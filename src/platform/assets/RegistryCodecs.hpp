@@ -16,6 +16,8 @@ namespace detail
 {
 // The non-template halves, in Registry.cpp.
 bool DecodeNumber(const DataValue& v, double& out, DecodeError& e);
+// A number within the float range: a larger double would become infinity.
+bool DecodeFloat(const DataValue& v, float& out, DecodeError& e);
 bool DecodeInteger(const DataValue& v, long long lo, long long hi, long long& out, DecodeError& e);
 bool DecodeVec2(const DataValue& v, Vec2& out, DecodeError& e);
 bool DecodeVec3(const DataValue& v, Vec3& out, DecodeError& e);
@@ -81,6 +83,8 @@ struct FieldCodec
             out = static_cast<M>(n);
             return true;
         }
+        else if constexpr (std::is_same_v<M, float>)
+            return detail::DecodeFloat(v, out, e);
         else if constexpr (std::is_floating_point_v<M>)
         {
             double d = 0;

@@ -54,14 +54,29 @@ std::string NameIn(const DataValue& data)
 
 struct SceneBuilder::Scope final : BindContext
 {
-    Scope(SceneBuilder& builder, std::string file, std::string where)
-        : b(builder), file(std::move(file)), where(std::move(where))
+    // A template instance's scope also knows the scope placing it, the parent it was placed
+    // under and the name it was given, so that messages can name the instance.
+    Scope(SceneBuilder& builder, std::string file, const Scope* outer = nullptr, Transform* parent = nullptr,
+          std::string instance = {})
+        : b(builder), file(std::move(file)), outer(outer), parent(parent), instance(std::move(instance))
     {
     }
 
     SceneBuilder& b;
-    std::string file;  // the file whose objects this scope holds
-    std::string where; // how messages name it, with the instance it belongs to
+    std::string file; // the file whose objects this scope holds
+    const Scope* outer;
+    Transform* parent;
+    std::string instance;
+
+    // How messages name the scope: put together only for a message, since the path of a deep
+    // instance is long.
+    std::string Where() const
+    {
+        if (!outer)
+            return file;
+        return file + " (instance \"" + (parent ? PathOf(parent->gameObject()) + "/" : std::string()) +
+               instance + "\" in " + outer->file + ")";
+    }
     std::unordered_map<std::string, GameObject*> ids;
     std::unordered_map<std::string, GameObject*> names; // null: the name is not unique
 
@@ -144,19 +159,51 @@ struct SceneBuilder::Pending
     std::vector<BindSource> sources;
 };
 
+// Appends a name to the builder's path of the object being built for as long as it lives.
+class SceneBuilder::Named
+{
+public:
+    Named(std::string& path, std::string_view name) : path_(path), mark_(path.size())
+    {
+        if (mark_)
+            path_ += '/';
+        path_ += name;
+    }
+    ~Named() { path_.resize(mark_); }
+    Named(const Named&) = delete;
+    Named& operator=(const Named&) = delete;
+
+private:
+    std::string& path_;
+    size_t mark_;
+};
+
+// Counts the levels of objects being built, across the builders of templates proven on the way.
+class SceneBuilder::Level
+{
+public:
+    explicit Level(int& depth) : depth_(depth) { ++depth_; }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    int& depth_;
+};
+
 SceneBuilder::SceneBuilder(AssetDatabase& db, Scene& scene) : db_(db), scene_(scene) {}
 
 SceneBuilder::~SceneBuilder() = default;
 
-bool SceneBuilder::Fail(const Scope& scope, const std::string& label, const std::string& message)
+bool SceneBuilder::Fail(const Scope& scope, const std::string& message)
 {
-    error_ = scope.where + ": object \"" + label + "\": " + message;
+    error_ = scope.Where() + ": object \"" + path_ + "\": " + message;
     return false;
 }
 
 bool SceneBuilder::AddSceneFile(const std::string& file, const DataValue& data)
 {
-    scopes_.push_back(std::make_unique<Scope>(*this, file, file));
+    scopes_.push_back(std::make_unique<Scope>(*this, file));
     Scope& scope = *scopes_.back();
     if (!data.IsObject())
     {
@@ -185,7 +232,8 @@ bool SceneBuilder::AddSceneFile(const std::string& file, const DataValue& data)
 
 GameObject* SceneBuilder::AddTemplate(const TemplateAsset& tpl, Transform* parent)
 {
-    scopes_.push_back(std::make_unique<Scope>(*this, tpl.Path(), tpl.Path()));
+    scopes_.push_back(std::make_unique<Scope>(*this, tpl.Path()));
+    path_ = parent ? PathOf(parent->gameObject()) : std::string();
     instancing_.push_back(&tpl);
     GameObject* root = BuildObject(tpl.Data(), parent, *scopes_.back(), "root");
     instancing_.pop_back();
@@ -195,30 +243,39 @@ GameObject* SceneBuilder::AddTemplate(const TemplateAsset& tpl, Transform* paren
 GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, Scope& scope,
                                       const std::string& slot)
 {
-    const std::string prefix = parent ? PathOf(parent->gameObject()) + "/" : std::string();
     if (!data.IsObject())
     {
-        Fail(scope, prefix + slot, "expected an object, got " + data.Describe());
+        Named at(path_, slot);
+        Fail(scope, "expected an object, got " + data.Describe());
         return nullptr;
     }
+    // An instance is counted once, as the template's root it builds.
     if (data.Find("template"))
         return BuildInstance(data, parent, scope, slot);
+    if (db_.buildDepth_ >= AssetDatabase::MaxObjectDepth)
+    {
+        Named at(path_, slot);
+        Fail(scope, "objects nest deeper than " + std::to_string(AssetDatabase::MaxObjectDepth) +
+                        " levels (children and template instances)");
+        return nullptr;
+    }
+    Level level(db_.buildDepth_);
 
     const std::string name = NameIn(data);
-    const std::string label = prefix + name;
+    Named at(path_, name);
     for (const auto& m : data.Members())
         if (!IsOneOf(m.first, kObjectKeys))
         {
-            Fail(scope, label, "unknown key \"" + m.first + "\" (object keys: " + KeyList(kObjectKeys) + ")");
+            Fail(scope, "unknown key \"" + m.first + "\" (object keys: " + KeyList(kObjectKeys) + ")");
             return nullptr;
         }
     GameObject& o = scene_.CreateObject(name, parent);
-    if (!ApplyObjectKeys(data, o, scope, label))
+    if (!ApplyObjectKeys(data, o, scope))
         return nullptr;
     scope.AddName(o.Name(), o);
-    if (const DataValue* list = data.Find("components"); list && !AddComponents(*list, o, scope, label))
+    if (const DataValue* list = data.Find("components"); list && !AddComponents(*list, o, scope))
         return nullptr;
-    if (const DataValue* list = data.Find("children"); list && !AddChildren(*list, o, scope, label))
+    if (const DataValue* list = data.Find("children"); list && !AddChildren(*list, o, scope))
         return nullptr;
     return &o;
 }
@@ -226,49 +283,53 @@ GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, 
 GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent, Scope& scope,
                                         const std::string& slot)
 {
-    const std::string prefix = parent ? PathOf(parent->gameObject()) + "/" : std::string();
     const DataValue& pathValue = *data.Find("template");
     if (!pathValue.IsString())
     {
-        Fail(scope, prefix + slot, "\"template\" must be a template path, got " + pathValue.Describe());
+        Named at(path_, slot);
+        Fail(scope, "\"template\" must be a template path, got " + pathValue.Describe());
         return nullptr;
     }
     std::string problem;
     std::shared_ptr<const TemplateAsset> tpl = db_.TemplateFile(pathValue.AsString(), problem);
     if (!tpl)
     {
-        Fail(scope, prefix + (data.Find("name") ? NameIn(data) : slot), problem);
+        Named at(path_, data.Find("name") ? NameIn(data) : slot);
+        Fail(scope, problem);
         return nullptr;
     }
     const std::string name = (data.Find("name") || data.Find("id")) ? NameIn(data) : NameIn(tpl->Data());
-    const std::string label = prefix + name;
-    for (const auto& m : data.Members())
-        if (!IsOneOf(m.first, kInstanceKeys))
+    {
+        Named at(path_, name);
+        for (const auto& m : data.Members())
+            if (!IsOneOf(m.first, kInstanceKeys))
+            {
+                Fail(scope, "unknown key \"" + m.first +
+                                "\" (template instance keys: " + KeyList(kInstanceKeys) + ")");
+                return nullptr;
+            }
+        if (std::find(instancing_.begin(), instancing_.end(), tpl.get()) != instancing_.end())
         {
-            Fail(scope, label,
-                 "unknown key \"" + m.first + "\" (template instance keys: " + KeyList(kInstanceKeys) + ")");
+            Fail(scope, "template " + tpl->Path() + " contains an instance of itself");
             return nullptr;
         }
-    if (std::find(instancing_.begin(), instancing_.end(), tpl.get()) != instancing_.end())
-    {
-        Fail(scope, label, "template " + tpl->Path() + " contains an instance of itself");
-        return nullptr;
     }
     held_.push_back(tpl);
 
-    scopes_.push_back(std::make_unique<Scope>(
-        *this, tpl->Path(), tpl->Path() + " (instance \"" + label + "\" in " + scope.file + ")"));
+    scopes_.push_back(std::make_unique<Scope>(*this, tpl->Path(), &scope, parent, name));
     Scope& inner = *scopes_.back();
     const size_t firstPending = pending_.size();
     instancing_.push_back(tpl.get());
+    // The template's root stands in the instance's place: it is built at the parent's path.
     GameObject* root = BuildObject(tpl->Data(), parent, inner, "root");
     instancing_.pop_back();
     if (!root)
         return nullptr;
 
+    Named at(path_, name);
     if (data.Find("name") || data.Find("id"))
         root->SetName(name);
-    if (!ApplyObjectKeys(data, *root, scope, label))
+    if (!ApplyObjectKeys(data, *root, scope))
         return nullptr;
     scope.AddName(root->Name(), *root);
 
@@ -276,66 +337,64 @@ GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent
     {
         if (!overrides->IsObject())
         {
-            Fail(scope, label,
-                 "\"overrides\" must be an object {\"ComponentType\": {\"field\": value}}, got " +
-                     overrides->Describe());
+            Fail(scope, "\"overrides\" must be an object {\"ComponentType\": {\"field\": value}}, got " +
+                            overrides->Describe());
             return nullptr;
         }
         for (const auto& [typeName, fields] : overrides->Members())
         {
-            auto it =
-                std::find_if(pending_.begin() + firstPending, pending_.end(),
-                             [&](const Pending& p) { return p.owner == root && p.type->name == typeName; });
+            auto it = std::find_if(pending_.begin() + firstPending, pending_.end(),
+                                   // Named capture: clang 14 cannot capture a structured binding.
+                                   [&, &name = typeName](const Pending& p)
+                                   { return p.owner == root && p.type->name == name; });
             if (it == pending_.end())
             {
-                Fail(scope, label, "overrides: the root of " + tpl->Path() + " has no component " + typeName);
+                Fail(scope, "overrides: the root of " + tpl->Path() + " has no component " + typeName);
                 return nullptr;
             }
             if (!fields.IsObject())
             {
-                Fail(scope, label,
-                     "overrides of " + typeName + " must be an object, got " + fields.Describe());
+                Fail(scope, "overrides of " + typeName + " must be an object, got " + fields.Describe());
                 return nullptr;
             }
             it->sources.push_back({&fields, &scope});
         }
     }
-    if (const DataValue* list = data.Find("components"); list && !AddComponents(*list, *root, scope, label))
+    if (const DataValue* list = data.Find("components"); list && !AddComponents(*list, *root, scope))
         return nullptr;
-    if (const DataValue* list = data.Find("children"); list && !AddChildren(*list, *root, scope, label))
+    if (const DataValue* list = data.Find("children"); list && !AddChildren(*list, *root, scope))
         return nullptr;
     return root;
 }
 
-bool SceneBuilder::ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope,
-                                   const std::string& label)
+bool SceneBuilder::ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope)
 {
     DecodeError e;
     auto keyFail = [&](const char* key)
-    { return Fail(scope, label, "key \"" + std::string(key) + "\": " + e.what); };
+    { return Fail(scope, "key \"" + std::string(key) + e.path + "\": " + e.what); };
     if (const DataValue* v = data.Find("name"); v && !v->IsString())
-        return Fail(scope, label, "key \"name\": expected a string, got " + v->Describe());
+        return Fail(scope, "key \"name\": expected a string, got " + v->Describe());
     if (const DataValue* v = data.Find("id"))
     {
         if (!v->IsString() || v->AsString().empty())
-            return Fail(scope, label, "key \"id\": expected a non-empty string, got " + v->Describe());
+            return Fail(scope, "key \"id\": expected a non-empty string, got " + v->Describe());
         if (!scope.ids.try_emplace(v->AsString(), &o).second)
-            return Fail(scope, label, "id \"" + v->AsString() + "\" is used twice in " + scope.file);
+            return Fail(scope, "id \"" + v->AsString() + "\" is used twice in " + scope.file);
     }
     if (const DataValue* v = data.Find("active"))
     {
         if (!v->IsBool())
-            return Fail(scope, label, "key \"active\": expected true or false, got " + v->Describe());
+            return Fail(scope, "key \"active\": expected true or false, got " + v->Describe());
         o.SetActive(v->AsBool());
     }
     if (const DataValue* v = data.Find("persistent"))
     {
         if (!v->IsBool())
-            return Fail(scope, label, "key \"persistent\": expected true or false, got " + v->Describe());
+            return Fail(scope, "key \"persistent\": expected true or false, got " + v->Describe());
         if (v->AsBool())
         {
             if (o.transform().Parent())
-                return Fail(scope, label, "only root objects can be persistent");
+                return Fail(scope, "only root objects can be persistent");
             scene_.MarkPersistent(o);
         }
     }
@@ -364,30 +423,28 @@ bool SceneBuilder::ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& 
     return true;
 }
 
-bool SceneBuilder::AddComponents(const DataValue& list, GameObject& o, Scope& scope, const std::string& label)
+bool SceneBuilder::AddComponents(const DataValue& list, GameObject& o, Scope& scope)
 {
     if (!list.IsArray())
-        return Fail(scope, label, "\"components\" must be an array, got " + list.Describe());
+        return Fail(scope, "\"components\" must be an array, got " + list.Describe());
     const Registry& types = db_.Types();
     for (size_t i = 0; i < list.Items().size(); ++i)
     {
         const DataValue& c = list.Items()[i];
         const std::string slot = "components[" + std::to_string(i) + "]";
         if (!c.IsObject())
-            return Fail(scope, label, slot + ": expected a component {\"type\": ...}, got " + c.Describe());
+            return Fail(scope, slot + ": expected a component {\"type\": ...}, got " + c.Describe());
         const DataValue* typeName = c.Find("type");
         if (!typeName || !typeName->IsString())
-            return Fail(scope, label, slot + ": a component needs \"type\", the name of its type");
+            return Fail(scope, slot + ": a component needs \"type\", the name of its type");
         const TypeInfo* type = types.Find(typeName->AsString());
         if (!type || type->kind != TypeKind::Component)
-            return Fail(scope, label,
-                        slot + ": unknown component type \"" + typeName->AsString() + "\"" +
-                            (type ? " (it is registered, but not as a component)" : ""));
+            return Fail(scope, slot + ": unknown component type \"" + typeName->AsString() + "\"" +
+                                   (type ? " (it is registered, but not as a component)" : ""));
         const DataValue* enabled = c.Find("enabled");
         if (enabled && !enabled->IsBool())
-            return Fail(scope, label,
-                        "component " + type->name + ", key \"enabled\": expected true or false, got " +
-                            enabled->Describe());
+            return Fail(scope, "component " + type->name + ", key \"enabled\": expected true or false, got " +
+                                   enabled->Describe());
         Component& added = o.AttachComponent(type->createComponent(), type->hooks, &type->name);
         if (enabled && !enabled->AsBool())
             added.SetEnabled(false);
@@ -396,10 +453,10 @@ bool SceneBuilder::AddComponents(const DataValue& list, GameObject& o, Scope& sc
     return true;
 }
 
-bool SceneBuilder::AddChildren(const DataValue& list, GameObject& o, Scope& scope, const std::string& label)
+bool SceneBuilder::AddChildren(const DataValue& list, GameObject& o, Scope& scope)
 {
     if (!list.IsArray())
-        return Fail(scope, label, "\"children\" must be an array, got " + list.Describe());
+        return Fail(scope, "\"children\" must be an array, got " + list.Describe());
     for (size_t i = 0; i < list.Items().size(); ++i)
         if (!BuildObject(list.Items()[i], &o.transform(), scope, "children[" + std::to_string(i) + "]"))
             return false;
@@ -419,7 +476,7 @@ bool SceneBuilder::Bind()
         std::string path = e.path;
         if (!path.empty() && path[0] == '.')
             path.erase(0, 1);
-        error_ = scope->where + ": object \"" + PathOf(*p.owner) + "\", component " + p.type->name +
+        error_ = scope->Where() + ": object \"" + PathOf(*p.owner) + "\", component " + p.type->name +
                  (path.empty() ? std::string() : ", field \"" + path + "\"") + ": " + e.what;
         return false;
     }

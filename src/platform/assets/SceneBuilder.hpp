@@ -31,15 +31,18 @@ public:
 private:
     struct Scope;
     struct Pending;
+    class Named;
+    class Level;
 
     // `slot` names the entry ("children[2]") when its data is too broken to give a name.
     GameObject* BuildObject(const DataValue& data, Transform* parent, Scope& scope, const std::string& slot);
     GameObject* BuildInstance(const DataValue& data, Transform* parent, Scope& scope,
                               const std::string& slot);
-    bool ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope, const std::string& label);
-    bool AddComponents(const DataValue& list, GameObject& o, Scope& scope, const std::string& label);
-    bool AddChildren(const DataValue& list, GameObject& o, Scope& scope, const std::string& label);
-    bool Fail(const Scope& scope, const std::string& label, const std::string& message);
+    bool ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope);
+    bool AddComponents(const DataValue& list, GameObject& o, Scope& scope);
+    bool AddChildren(const DataValue& list, GameObject& o, Scope& scope);
+    // Names the object being built (path_) in the message.
+    bool Fail(const Scope& scope, const std::string& message);
 
     AssetDatabase& db_;
     Scene& scene_;
@@ -48,6 +51,9 @@ private:
     std::vector<const TemplateAsset*> instancing_;
     // Pending sources point into these templates' data.
     std::vector<std::shared_ptr<const TemplateAsset>> held_;
+    // The path of the object being built ("Park/Trampoline"), a name appended per level, so that
+    // no object walks up its parents to be named.
+    std::string path_;
     std::string error_;
 };
 } // namespace platform

@@ -2,15 +2,16 @@
 
 #include "common/JsonText.hpp"
 #include "platform/assets/DataValue.hpp"
+#include "platform/files/ReadFile.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/loop/Engine.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace platform
 {
@@ -20,6 +21,9 @@ namespace
 constexpr double kExactIntegers = 9007199254740992.0;
 // Hand-written times meet float frame sums that land a hair either side of them.
 constexpr double kTimeSlack = 1e-6;
+// The largest screen side a script may set: beyond an 8K display, and the largest target GPUs
+// draw (a screenshot draws at the script's screen size).
+constexpr double kMaxScreenPixels = 16384;
 
 constexpr std::string_view kKeyList = "A-Z, Digit0-Digit9, UpArrow, DownArrow, LeftArrow, RightArrow, Space, "
                                       "Escape, Enter, F1-F12";
@@ -49,6 +53,18 @@ struct Reader
         out = v.AsNumber();
         return true;
     }
+    // A number stored as a float: a larger double would become infinity.
+    bool Float(const std::string& where, const DataValue& v, float& out)
+    {
+        double d = 0;
+        if (!Number(where, v, d))
+            return false;
+        if (!FitsFloat(d))
+            return Fail(where, FormatNumber(d) + " is beyond the range of a float (" +
+                                   FormatNumber(double(std::numeric_limits<float>::max())) + ")");
+        out = float(d);
+        return true;
+    }
     bool Integer(const std::string& where, const DataValue& v, double lo, double hi, double& out)
     {
         if (!v.IsNumber() || std::floor(v.AsNumber()) != v.AsNumber() || v.AsNumber() < lo ||
@@ -59,10 +75,20 @@ struct Reader
     }
     bool Pair(const std::string& where, const DataValue& v, Vec2& out)
     {
-        if (!v.IsArray() || v.Items().size() != 2 || !v.Items()[0].IsNumber() || !v.Items()[1].IsNumber() ||
-            !std::isfinite(v.Items()[0].AsNumber()) || !std::isfinite(v.Items()[1].AsNumber()))
+        if (!v.IsArray() || v.Items().size() != 2 || !v.Items()[0].IsNumber() || !v.Items()[1].IsNumber())
             return Expected(where, "[x, y]", v);
-        out = Vec2(float(v.Items()[0].AsNumber()), float(v.Items()[1].AsNumber()));
+        return Float(where + "[0]", v.Items()[0], out.x) && Float(where + "[1]", v.Items()[1], out.y);
+    }
+    // A screen size in whole pixels, which the input system holds as ints.
+    bool ScreenSize(const std::string& where, const DataValue& v, Vec2& out)
+    {
+        if (!Pair(where, v, out))
+            return false;
+        if (!(out.x >= 1 && out.y >= 1 && out.x <= kMaxScreenPixels && out.y <= kMaxScreenPixels) ||
+            std::floor(out.x) != out.x || std::floor(out.y) != out.y)
+            return Fail(where, "expected whole numbers of pixels from 1 to " +
+                                   FormatNumber(kMaxScreenPixels) + ", got [" + FormatNumber(out.x) + ", " +
+                                   FormatNumber(out.y) + "]");
         return true;
     }
     bool KeyNamed(const std::string& where, const DataValue& v, Key& out)
@@ -159,10 +185,8 @@ struct Reader
             else if (key == "screen")
             {
                 Vec2 size;
-                if (!Pair(at, value, size))
+                if (!ScreenSize(at, value, size))
                     return false;
-                if (size.x < 1 || size.y < 1)
-                    return Fail(at, "a screen is at least 1 x 1 pixels");
                 e = InputEvent::Resize(int(size.x), int(size.y));
             }
             else
@@ -193,11 +217,13 @@ struct Reader
             {
                 if (value.IsString())
                 {
+                    // Digits only: strtoull alone takes " -1" as the largest seed, and one past the
+                    // largest as the largest too.
                     const std::string& s = value.AsString();
-                    char* end = nullptr;
-                    unsigned long long n = std::strtoull(s.c_str(), &end, 10);
-                    if (s.empty() || s[0] == '-' || *end != '\0')
-                        return Expected("seed", "a whole number, 0 or more", value);
+                    uint64_t n = 0;
+                    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+                    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+                        return Expected("seed", "a whole number from 0 to 18446744073709551615", value);
                     out.seed = n;
                 }
                 else
@@ -211,10 +237,8 @@ struct Reader
             else if (key == "screen")
             {
                 Vec2 size;
-                if (!Pair("screen", value, size))
+                if (!ScreenSize("screen", value, size))
                     return false;
-                if (size.x < 1 || size.y < 1 || std::floor(size.x) != size.x || std::floor(size.y) != size.y)
-                    return Fail("screen", "expected whole numbers of pixels, at least 1");
                 out.screen = size;
             }
             else if (key == "frames")
@@ -224,13 +248,13 @@ struct Reader
                 out.frames.clear();
                 for (size_t i = 0; i < value.Items().size(); ++i)
                 {
-                    double dt = 0;
+                    float dt = 0;
                     const std::string at = "frames[" + std::to_string(i) + "]";
-                    if (!Number(at, value.Items()[i], dt))
+                    if (!Float(at, value.Items()[i], dt))
                         return false;
                     if (dt < 0)
                         return Fail(at, "a frame cannot last less than 0 seconds");
-                    out.frames.push_back(float(dt));
+                    out.frames.push_back(dt);
                 }
             }
             else if (key == "events")
@@ -338,15 +362,13 @@ bool ParseInputScript(std::string_view text, std::string_view source, InputScrip
 
 bool ReadInputScript(const std::string& path, InputScript& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text, problem;
+    if (ReadWholeFile(path, MaxInputScriptBytes, text, problem) != ReadFileResult::Ok)
     {
-        error = "input script " + path + ": cannot be opened";
+        error = "input script " + path + ": cannot be read: " + problem;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseInputScript(text.str(), path, out, error);
+    return ParseInputScript(text, path, out, error);
 }
 
 std::string FormatInputScript(const InputScript& script)
@@ -399,7 +421,7 @@ float InputScriptPlayer::BeforeFrame(Engine& engine, float fixedDt)
     for (Key k : pendingUps_)
         input.Push(InputEvent::KeyUp(k));
     pendingUps_.clear();
-    const double now = engine.Time().time;
+    const double now = engine.Time().unscaledTime;
     while (nextEvent_ < script_.events.size() && script_.events[nextEvent_].time <= now + kTimeSlack)
     {
         const ScriptEvent& e = script_.events[nextEvent_++];
@@ -418,8 +440,13 @@ InputRecorder::InputRecorder(Engine& engine) : engine_(&engine)
         {
             // What a paused game drops never reached it, so a replay must not see it either.
             if (!engine_->Input().Paused() || e.type == InputEventType::Resize)
-                script_.events.push_back({engine_->Time().time, false, e});
+                script_.events.push_back({engine_->Time().unscaledTime, false, e});
         });
+}
+
+void InputRecorder::AfterFrame()
+{
+    script_.frames.push_back(engine_->Time().unscaledDeltaTime);
 }
 
 InputRecorder::~InputRecorder()

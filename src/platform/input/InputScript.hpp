@@ -5,7 +5,8 @@
 //
 //   {
 //     "seed": 7,                       the run's random seed (a replay uses it unless --seed is given)
-//     "screen": [540, 960],            the screen size in pixels at the start
+//     "screen": [540, 960],            the screen size in pixels at the start (whole pixels, 1 to
+//                                      16384 a side, as for the "screen" event)
 //     "frames": [0.0166667, 0.02],     each frame's duration in seconds, in order: a replay runs
 //                                      these frames (then goes on with its fixed 1/fps)
 //     "events": [EVENT, ...]
@@ -29,10 +30,10 @@
 //                                      DPadLeft, DPadRight)
 //     "screen": [width, height]        the window's new size
 //
-// Time is the run's frame time in seconds. An event is fed just before the first frame that
-// starts at or after its time (the frame after the one in which it was recorded), so it takes
-// effect in that frame's input pass; events of the same time keep the file's order. A recording
-// writes the times and frame durations exactly (the shortest text that reads back to the same
+// Time is the run's frame time in seconds, paused frames included (FrameTime::unscaledTime). An event is fed
+// just before the first frame that starts at or after its time (the frame after the one in which it was
+// recorded), so it takes effect in that frame's input pass; events of the same time keep the file's order. A
+// recording writes the times and frame durations exactly (the shortest text that reads back to the same
 // number), so a replay with the same seed repeats the run frame for frame.
 //
 // A malformed script is a bad data file: ReadInputScript names the file, the event and what was
@@ -71,6 +72,11 @@ struct InputScript
 
     bool operator==(const InputScript&) const = default;
 };
+
+// The largest script ReadInputScript reads. A recording of the bot's play grows by 1.5 MB every
+// ten minutes (each frame's duration and each move of the stick), a finger dragging in every
+// frame adds about as much again: this holds some hours of play.
+constexpr size_t MaxInputScriptBytes = size_t(64) << 20;
 
 // `source` names the script in messages (its path).
 bool ParseInputScript(std::string_view text, std::string_view source, InputScript& out, std::string& error);
@@ -113,8 +119,9 @@ public:
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     void SetSeed(uint64_t seed) { script_.seed = seed; }
-    // Call after each Frame with the duration it ran.
-    void AfterFrame(float dt) { script_.frames.push_back(dt); }
+    // Call after each Frame: writes down the duration the engine ran it with, which is what a
+    // replay must run (the engine runs a frame of a negative or non-finite duration as 0).
+    void AfterFrame();
     const InputScript& Script() const { return script_; }
 
 private:

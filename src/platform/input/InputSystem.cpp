@@ -1,7 +1,5 @@
 #include "platform/input/InputSystem.hpp"
 
-#include "platform/assets/Registry.hpp"
-
 #include <algorithm>
 #include <string>
 
@@ -338,81 +336,5 @@ void InputSystem::Apply(const InputEvent& e)
     default:
         return;
     }
-}
-
-void RegisterInputTypes(Registry& registry)
-{
-    registry.AddEnum<Key>("Key", {
-                                     {"None", Key::None},
-                                     {"A", Key::A},
-                                     {"B", Key::B},
-                                     {"C", Key::C},
-                                     {"D", Key::D},
-                                     {"E", Key::E},
-                                     {"F", Key::F},
-                                     {"G", Key::G},
-                                     {"H", Key::H},
-                                     {"I", Key::I},
-                                     {"J", Key::J},
-                                     {"K", Key::K},
-                                     {"L", Key::L},
-                                     {"M", Key::M},
-                                     {"N", Key::N},
-                                     {"O", Key::O},
-                                     {"P", Key::P},
-                                     {"Q", Key::Q},
-                                     {"R", Key::R},
-                                     {"S", Key::S},
-                                     {"T", Key::T},
-                                     {"U", Key::U},
-                                     {"V", Key::V},
-                                     {"W", Key::W},
-                                     {"X", Key::X},
-                                     {"Y", Key::Y},
-                                     {"Z", Key::Z},
-                                     {"Digit0", Key::Digit0},
-                                     {"Digit1", Key::Digit1},
-                                     {"Digit2", Key::Digit2},
-                                     {"Digit3", Key::Digit3},
-                                     {"Digit4", Key::Digit4},
-                                     {"Digit5", Key::Digit5},
-                                     {"Digit6", Key::Digit6},
-                                     {"Digit7", Key::Digit7},
-                                     {"Digit8", Key::Digit8},
-                                     {"Digit9", Key::Digit9},
-                                     {"UpArrow", Key::UpArrow},
-                                     {"DownArrow", Key::DownArrow},
-                                     {"LeftArrow", Key::LeftArrow},
-                                     {"RightArrow", Key::RightArrow},
-                                     {"Space", Key::Space},
-                                     {"Escape", Key::Escape},
-                                     {"Enter", Key::Enter},
-                                     {"F1", Key::F1},
-                                     {"F2", Key::F2},
-                                     {"F3", Key::F3},
-                                     {"F4", Key::F4},
-                                     {"F5", Key::F5},
-                                     {"F6", Key::F6},
-                                     {"F7", Key::F7},
-                                     {"F8", Key::F8},
-                                     {"F9", Key::F9},
-                                     {"F10", Key::F10},
-                                     {"F11", Key::F11},
-                                     {"F12", Key::F12},
-                                 });
-    registry.AddEnum<GamepadButton>("GamepadButton", {
-                                                         {"South", GamepadButton::South},
-                                                         {"East", GamepadButton::East},
-                                                         {"West", GamepadButton::West},
-                                                         {"North", GamepadButton::North},
-                                                         {"LeftShoulder", GamepadButton::LeftShoulder},
-                                                         {"RightShoulder", GamepadButton::RightShoulder},
-                                                         {"Back", GamepadButton::Back},
-                                                         {"Start", GamepadButton::Start},
-                                                         {"DPadUp", GamepadButton::DPadUp},
-                                                         {"DPadDown", GamepadButton::DPadDown},
-                                                         {"DPadLeft", GamepadButton::DPadLeft},
-                                                         {"DPadRight", GamepadButton::DPadRight},
-                                                     });
 }
 } // namespace platform

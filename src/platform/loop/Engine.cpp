@@ -2,11 +2,13 @@
 
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/RuntimeTypes.hpp"
 #include "platform/navigation/NavigationSystem.hpp"
 #include "platform/physics/PhysicsWorld.hpp"
+#include "platform/render/RenderWorld.hpp"
 #include "platform/routines/RoutineScheduler.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -14,6 +16,8 @@
 #include "platform/ui/UISystem.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace platform
 {
@@ -40,7 +44,8 @@ Engine::Engine(EngineOptions options)
       preferences_(std::make_unique<PreferencesStore>(options_.dataDir)),
       input_(std::make_unique<InputSystem>(*this)), ui_(std::make_unique<UISystem>(*this)),
       navigation_(std::make_unique<NavigationSystem>(*this)),
-      animation_(std::make_unique<AnimationSystem>(*this)), physics_(std::make_unique<PhysicsWorld>()),
+      animation_(std::make_unique<AnimationSystem>(*this)), audio_(std::make_unique<AudioSystem>(*this)),
+      physics_(std::make_unique<PhysicsWorld>()), rendering_(std::make_unique<RenderWorld>()),
       scene_(std::make_unique<Scene>(*this))
 {
     time_.physicsStep = options_.physicsStep > 0 ? options_.physicsStep : 0.02f;
@@ -53,6 +58,7 @@ Engine::Engine(EngineOptions options)
     AddSystem(navigation_.get());
     AddSystem(animation_.get());
     AddSystem(physics_.get());
+    AddSystem(audio_.get());
 }
 
 Engine::~Engine()
@@ -69,6 +75,44 @@ void Engine::Shutdown()
     shutDown_ = true;
     scene_->Clear();
     tweens_->KillAll();
+    SaveStores();
+}
+
+PreferencesStore& Engine::Document(const std::string& fileName)
+{
+    auto it = documents_.find(fileName);
+    if (it != documents_.end())
+        return *it->second;
+    const bool plain = !fileName.empty() && fileName[0] != '.' && fileName.find('/') == std::string::npos &&
+                       fileName.find('\\') == std::string::npos && fileName.find('\0') == std::string::npos;
+    if (!plain)
+        Log::Error("Store: \"" + fileName + "\" is not a plain file name; it is kept in memory only");
+    std::string label = fileName.substr(0, fileName.find('.'));
+    if (!label.empty())
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    auto store = std::make_unique<PreferencesStore>(plain ? options_.dataDir : std::string(), nullptr,
+                                                    fileName, label.empty() ? fileName : label);
+    return *documents_.emplace(fileName, std::move(store)).first->second;
+}
+
+void Engine::FlushStores()
+{
+    OnFlushStores.Invoke();
+    SaveStores();
+    lastSaveTime_ = time_.time;
+}
+
+bool Engine::StoresDirty() const
+{
+    if (preferences_->Dirty())
+        return true;
+    return std::any_of(documents_.begin(), documents_.end(), [](const auto& d) { return d.second->Dirty(); });
+}
+
+void Engine::SaveStores()
+{
+    for (auto& [name, store] : documents_)
+        store->Save();
     preferences_->Save();
 }
 
@@ -85,8 +129,14 @@ void Engine::RemoveSystem(EngineSystem* system)
 
 void Engine::Frame(float dt)
 {
-    if (!(dt >= 0.0f))
+    // An infinite frame would put the clock at infinity for good, and the time of everything
+    // after it at NaN.
+    if (!(dt >= 0.0f) || !std::isfinite(dt))
         dt = 0.0f;
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    time_.timeScale = timeScale_;
+    dt *= timeScale_;
     time_.frameCount++;
     time_.time += dt;
     time_.deltaTime = dt;
@@ -126,11 +176,16 @@ void Engine::Frame(float dt)
     }
     // Each write ends in an fsync, which can stall a slow card for tens of milliseconds: write at
     // most once a second of play, and at every scene load and at shutdown.
-    if (preferences_->Dirty() && (loaded || time_.time - lastSaveTime_ + 1e-6 >= MinSaveInterval))
+    if (StoresDirty() && (loaded || time_.time - lastSaveTime_ + 1e-6 >= MinSaveInterval))
     {
-        preferences_->Save();
+        SaveStores();
         lastSaveTime_ = time_.time;
     }
+}
+
+void Engine::SetTimeScale(float scale)
+{
+    timeScale_ = scale >= 0.0f && std::isfinite(scale) ? scale : 0.0f;
 }
 
 void Engine::RunPhysicsSteps(float dt)
@@ -167,11 +222,8 @@ void Engine::RunPhysicsSteps(float dt)
 bool Engine::LoadScene(int buildIndex)
 {
     if (buildIndex < 0 || buildIndex >= assets_->SceneCount())
-    {
-        Log::Error("Cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
-                   std::to_string(assets_->SceneCount()) + " scenes");
-        return false;
-    }
+        return FailLoad("Cannot load scene with build index " + std::to_string(buildIndex) +
+                        ": the build has " + std::to_string(assets_->SceneCount()) + " scenes");
     pendingLoad_ = buildIndex;
     return true;
 }
@@ -180,10 +232,7 @@ bool Engine::LoadScene(const std::string& name)
 {
     int index = assets_->SceneIndexOf(name);
     if (index < 0)
-    {
-        Log::Error("Cannot load scene \"" + name + "\": it is not in the build");
-        return false;
-    }
+        return FailLoad("Cannot load scene \"" + name + "\": it is not in the build");
     pendingLoad_ = index;
     return true;
 }
@@ -191,11 +240,8 @@ bool Engine::LoadScene(const std::string& name)
 bool Engine::LoadSceneNow(int buildIndex)
 {
     if (buildIndex < 0 || buildIndex >= assets_->SceneCount())
-    {
-        Log::Error("Cannot load scene with build index " + std::to_string(buildIndex) + ": the build has " +
-                   std::to_string(assets_->SceneCount()) + " scenes");
-        return false;
-    }
+        return FailLoad("Cannot load scene with build index " + std::to_string(buildIndex) +
+                        ": the build has " + std::to_string(assets_->SceneCount()) + " scenes");
     return LoadByIndex(buildIndex);
 }
 
@@ -203,11 +249,24 @@ bool Engine::LoadSceneNow(const std::string& name)
 {
     int index = assets_->SceneIndexOf(name);
     if (index < 0)
-    {
-        Log::Error("Cannot load scene \"" + name + "\": it is not in the build");
-        return false;
-    }
+        return FailLoad("Cannot load scene \"" + name + "\": it is not in the build");
     return LoadByIndex(index);
+}
+
+bool Engine::FailLoad(std::string message)
+{
+    Log::Error(message);
+    loadFailure_ = std::move(message);
+    return false;
+}
+
+bool Engine::CheckScene(int buildIndex, std::string& error)
+{
+    Scene scratch(*this);
+    scratch.BeginBatch();
+    const bool ok = assets_->BuildScene(buildIndex, scratch, error);
+    scratch.EndBatch(false);
+    return ok;
 }
 
 void Engine::PerformSceneLoad()
@@ -226,10 +285,12 @@ bool Engine::LoadByIndex(int buildIndex)
     if (!assets_->BuildScene(buildIndex, *scene_, error))
     {
         scene_->EndBatch(false);
-        Log::Error(error);
-        return false;
+        return FailLoad(std::move(error));
     }
+    loadFailure_.clear();
     scene_->UnloadNonPersistent();
+    // What stood the old scene still does not stand the new one still.
+    timeScale_ = 1;
     for (EngineSystem* s : systems_)
         s->SceneUnloaded();
     activeSceneIndex_ = buildIndex;

@@ -33,7 +33,7 @@ void NavMeshAgent::onDisabled()
 
 bool NavMeshAgent::SetDestination(Vec3 position)
 {
-    if (!system_)
+    if (!system_ || obstacle)
         return false;
     destination_ = position;
     hasDestination_ = true;
@@ -116,6 +116,6 @@ bool NavMeshAgent::HasArrived() const
     NavPathStatus s = PathStatus();
     if (s == NavPathStatus::Pending || s == NavPathStatus::DestinationOffMesh || s == NavPathStatus::Failed)
         return false;
-    return RemainingDistance() <= stoppingDistance;
+    return RemainingDistance() <= stoppingDistance || system_->IsHeldOff(*this);
 }
 } // namespace platform

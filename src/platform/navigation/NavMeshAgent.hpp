@@ -20,18 +20,30 @@
 // built. An agent whose object stands farther from the mesh than the search box is OffMesh,
 // reports the same, and joins as soon as its object is moved near the mesh.
 //
-// Arrival: HasArrived() is true exactly when the agent is on the mesh, its path is not pending
-// and has not failed, and RemainingDistance() <= stoppingDistance. The agent keeps walking to
-// the destination itself and slows down over its last two radii; `stoppingDistance` only says
-// from how far it counts as arrived. Over the last stretch of its path (0.8 s at full speed, at
-// least 1 m) it steers without avoidance: Detour's avoidance would stall it short of a
-// destination beside a wall.
+// Arrival: HasArrived() is true when the agent is on the mesh, its path is not pending and has
+// not failed, and either RemainingDistance() <= stoppingDistance, or the crowd holds it off:
+// another agent stands closer to the path's end than their two radii, so this one cannot stand
+// there, it is within stoppingDistance plus those radii of the end, and it has got no nearer
+// (by 1 cm) for half a second. Agents sent to one spot from several sides push each other to a
+// standstill round it, each a radius away; without the second rule none of them would ever
+// arrive. A lone agent arrives by the first rule only. The agent keeps walking to the
+// destination itself and slows down over its last two radii; `stoppingDistance` only says from
+// how far it counts as arrived. Over the last stretch of its path (0.8 s at full speed, at least
+// 1 m) it steers without avoidance: Detour's avoidance would stall it short of a destination
+// beside a wall.
+//
+// An obstacle agent (`obstacle` set) stands for an object that other code moves (the player's
+// body): it follows its object every update and never moves it, so the others steer round it,
+// are pushed off it and count it when they arrive held off, as they do each other. It takes no
+// destination (SetDestination is ignored) and keeps out of the crowd while its object stands
+// farther than its radius from the mesh (on something the mesh is cut round).
 #pragma once
 
 #include "common/Math.hpp"
 #include "platform/scene/Component.hpp"
 
 #include <cstdint>
+#include <limits>
 
 namespace platform
 {
@@ -80,6 +92,7 @@ public:
     float radius = 0.4f;        // for avoidance between agents
     float height = 2;
     AvoidanceQuality avoidanceQuality = AvoidanceQuality::Low;
+    bool obstacle = false;
 
     ~NavMeshAgent() override;
 
@@ -138,7 +151,7 @@ private:
     }
 
     NavigationSystem* system_ = nullptr; // while registered
-    int slot_ = -1;                      // index among the system's agents
+    int slot_ = -1;                      // place in the system's roster
     int crowdIndex_ = -1;                // -1 while out of the crowd
     Request request_ = Request::None;
     bool hasDestination_ = false;
@@ -147,5 +160,9 @@ private:
     Vec3 velocity_;
     Vec3 placed_; // where the agent last put its object, or last tried to join from
     Applied applied_{};
+    // The nearest it has come along its current path, and for how long (s) it has come no nearer:
+    // how the crowd's hold on it is noticed.
+    float closest_ = std::numeric_limits<float>::infinity();
+    float stalled_ = 0;
 };
 } // namespace platform

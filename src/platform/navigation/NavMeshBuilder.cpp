@@ -1,5 +1,7 @@
 #include "platform/navigation/NavMeshBuilder.hpp"
 
+#include "platform/log/Log.hpp"
+#include "platform/navigation/NavMeshSurface.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/scene/Scene.hpp"
 
@@ -9,8 +11,12 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace platform::navmesh
 {
@@ -228,11 +234,253 @@ using RecastPtr = std::unique_ptr<T, RecastFree>;
 constexpr unsigned short WalkableFlag = 1;
 // Past this many cells the voxel grid alone would take gigabytes: the cell size is wrong.
 constexpr long long MaxCells = 4096LL * 4096LL;
+// A polygon reference is 32 bits: tile, polygon within the tile, and a salt of at least 10 bits
+// that Detour uses to tell a stale reference. 12 bits of tiles leave 1,024 polygons per tile.
+constexpr int MaxTileBits = 12;
+constexpr int RefBits = 22; // tile and polygon bits together
 
-BuildOutput Fail(BuildOutput out, const std::string& step, const BuildContext& ctx)
+struct DetourFree
+{
+    void operator()(unsigned char* p) const { dtFree(p); }
+};
+
+// One tile's mesh, in Detour's format.
+struct TileOutput
+{
+    std::unique_ptr<unsigned char, DetourFree> data;
+    int dataSize = 0;
+    int polygons = 0;
+    int vertices = 0;
+    std::string error;
+};
+
+TileOutput Fail(TileOutput out, const std::string& step, const BuildContext& ctx)
 {
     out.error = step + (ctx.error.empty() ? "" : ": " + ctx.error);
     return out;
+}
+
+// What every tile shares: the whole floor's grid, the triangles' areas, Recast's settings.
+struct Plan
+{
+    rcConfig cfg{};    // the whole floor; a tile's own copy moves the bounds and adds a border
+    int tileCells = 0; // cells along a tile's side, 0 when the floor builds as one piece
+    int tilesX = 1, tilesZ = 1;
+    int tileBits = 0;
+    std::vector<unsigned char> areas; // per triangle: walkable or not
+};
+
+bool Overlaps(const float* amin, const float* amax, const float* bmin, const float* bmax)
+{
+    return amin[0] <= bmax[0] && amax[0] >= bmin[0] && amin[2] <= bmax[2] && amax[2] >= bmin[2];
+}
+
+// The Recast pipeline over the part of the floor inside `cfg`'s bounds. With a border, the
+// bounds reach that many cells past the tile on every side, so that erosion and regions see the
+// neighbours' floor, and the polygons are clipped back to the tile.
+TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int tx, int tz,
+                     const NavMeshSettings& s)
+{
+    TileOutput out;
+    BuildContext ctx;
+    const int nverts = int(in.vertices.size() / 3);
+
+    // 1. Voxels: the floor's triangles, walkable where they face up within the slope.
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    const bool whole = plan.tileCells == 0;
+    for (size_t t = 0; t < plan.areas.size(); ++t)
+    {
+        const int* v = &in.triangles[t * 3];
+        if (!whole)
+        {
+            float tmin[3], tmax[3];
+            rcVcopy(tmin, &in.vertices[size_t(v[0]) * 3]);
+            rcVcopy(tmax, tmin);
+            for (int k = 1; k < 3; ++k)
+            {
+                rcVmin(tmin, &in.vertices[size_t(v[k]) * 3]);
+                rcVmax(tmax, &in.vertices[size_t(v[k]) * 3]);
+            }
+            if (!Overlaps(tmin, tmax, cfg.bmin, cfg.bmax))
+                continue;
+        }
+        tris.insert(tris.end(), {v[0], v[1], v[2]});
+        areas.push_back(plan.areas[t]);
+    }
+    if (tris.empty())
+        return out;
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return Fail(std::move(out), "heightfield", ctx);
+    if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nverts, tris.data(), areas.data(), int(areas.size()),
+                              *solid, cfg.walkableClimb))
+        return Fail(std::move(out), "rasterising the floor", ctx);
+
+    // 2. Where an agent fits: steps it can climb, no ledges, headroom.
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    // 3. Erosion by the agent radius, then the obstacles cut out, grown by that same radius.
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return Fail(std::move(out), "compact heightfield", ctx);
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return Fail(std::move(out), "erosion", ctx);
+    std::vector<float> poly;
+    for (const Footprint& f : in.obstacles)
+    {
+        poly.clear();
+        float fmin[3] = {f.xz[0], f.minY, f.xz[1]}, fmax[3] = {f.xz[0], f.maxY, f.xz[1]};
+        for (size_t i = 0; i + 1 < f.xz.size(); i += 2)
+        {
+            poly.insert(poly.end(), {f.xz[i], 0.0f, f.xz[i + 1]});
+            fmin[0] = std::min(fmin[0], f.xz[i]), fmax[0] = std::max(fmax[0], f.xz[i]);
+            fmin[2] = std::min(fmin[2], f.xz[i + 1]), fmax[2] = std::max(fmax[2], f.xz[i + 1]);
+        }
+        if (whole || Overlaps(fmin, fmax, cfg.bmin, cfg.bmax))
+            rcMarkConvexPolyArea(&ctx, poly.data(), int(poly.size() / 3), f.minY, f.maxY, RC_NULL_AREA, *chf);
+    }
+
+    // 4. Regions (watershed: the best polygons for open parks), contours, polygons, detail.
+    if (!rcBuildDistanceField(&ctx, *chf))
+        return Fail(std::move(out), "distance field", ctx);
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail(std::move(out), "regions", ctx);
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return Fail(std::move(out), "contours", ctx);
+    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
+        return Fail(std::move(out), "polygons", ctx);
+    contours.reset();
+    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return Fail(std::move(out), "detail mesh", ctx);
+    chf.reset();
+    // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
+    // the detail mesh, so put it back on the floor.
+    for (int i = 0; i < dmesh->nverts; ++i)
+        dmesh->verts[i * 3 + 1] -= cfg.ch;
+    if (pmesh->npolys == 0)
+        return out; // every bit of floor here was cut away or too small: no mesh, and no error
+    const std::string where = whole ? "" : " in tile " + std::to_string(tx) + ", " + std::to_string(tz);
+    if (pmesh->nverts >= 0xffff)
+    {
+        out.error = std::to_string(pmesh->nverts) + " vertices" + where +
+                    ", more than one Detour tile holds" +
+                    (whole ? "; set a tile size" : "; lower the tile size");
+        return out;
+    }
+    if (!whole && pmesh->npolys > 1 << (RefBits - plan.tileBits))
+    {
+        out.error = std::to_string(pmesh->npolys) + " polygons" + where + ", more than " +
+                    std::to_string(1 << (RefBits - plan.tileBits)) + "; lower the tile size";
+        return out;
+    }
+
+    // 5. Detour's data for the tile.
+    for (int i = 0; i < pmesh->npolys; ++i)
+        pmesh->flags[i] = pmesh->areas[i] == RC_NULL_AREA ? 0 : WalkableFlag;
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.maxClimb;
+    params.tileX = tx;
+    params.tileY = tz;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &out.dataSize))
+    {
+        out.error = "Detour refused the mesh data" + where;
+        return out;
+    }
+    out.data.reset(data);
+    out.polygons = pmesh->npolys;
+    out.vertices = pmesh->nverts;
+    return out;
+}
+
+// The grid of one tile: its own bounds, grown by the border.
+rcConfig TileConfig(const Plan& plan, int tx, int tz)
+{
+    rcConfig cfg = plan.cfg;
+    const float side = float(plan.tileCells) * cfg.cs;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.height = plan.tileCells + 2 * cfg.borderSize;
+    const float border = float(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = plan.cfg.bmin[0] + float(tx) * side - border;
+    cfg.bmin[2] = plan.cfg.bmin[2] + float(tz) * side - border;
+    cfg.bmax[0] = plan.cfg.bmin[0] + float(tx + 1) * side + border;
+    cfg.bmax[2] = plan.cfg.bmin[2] + float(tz + 1) * side + border;
+    return cfg;
+}
+
+// Builds every tile, on up to `threads` threads (the caller's among them), each taking the next
+// tile not yet taken. Tiles share only read-only input, so the output is the same whatever the
+// count and order.
+std::vector<TileOutput> BuildTiles(const BuildInput& in, const Plan& plan, const NavMeshSettings& s)
+{
+    const int count = plan.tilesX * plan.tilesZ;
+    std::vector<TileOutput> tiles(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&]
+    {
+        for (int i = next++; i < count; i = next++)
+        {
+            const int tx = i % plan.tilesX, tz = i / plan.tilesX;
+            // An exception must not leave a worker (std::terminate) or skip the joins below.
+            try
+            {
+                tiles[size_t(i)] = BuildTile(in, plan, TileConfig(plan, tx, tz), tx, tz, s);
+            }
+            catch (const std::exception& e)
+            {
+                tiles[size_t(i)].error =
+                    "tile " + std::to_string(tx) + ", " + std::to_string(tz) + ": " + e.what();
+            }
+        }
+    };
+    int threads = std::min(s.buildThreads, count);
+    if (unsigned hw = std::thread::hardware_concurrency(); hw > 0)
+        threads = std::min(threads, int(hw));
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(std::max(threads, 1))); // no allocation to fail once threads run
+    for (int i = 1; i < threads; ++i)
+    {
+        try
+        {
+            pool.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads to be had: the ones running, and this one, do the rest
+        }
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    return tiles;
 }
 } // namespace
 
@@ -274,6 +522,33 @@ std::vector<float> ConvexHull(const std::vector<float>& points)
     return out;
 }
 
+NavMeshSettings SceneSettings(const Scene& scene, const NavMeshSettings& base)
+{
+    NavMeshSettings s = base;
+    const NavMeshSurface* first = nullptr;
+    for (const auto& object : scene.Objects())
+    {
+        if (!object->ActiveInHierarchy() || object->IsDestroyPending())
+            continue;
+        for (const auto& component : object->Components())
+        {
+            auto* surface = dynamic_cast<const NavMeshSurface*>(component.get());
+            if (!surface || !surface->Enabled())
+                continue;
+            if (first)
+            {
+                Log::Error("Navigation mesh: \"" + surface->gameObject().Name() +
+                           "\" has a second NavMeshSurface in the scene; the one on \"" +
+                           first->gameObject().Name() + "\" is used");
+                continue;
+            }
+            first = surface;
+            surface->ApplyTo(s);
+        }
+    }
+    return s;
+}
+
 BuildInput Collect(const Scene& scene, const NavMeshSettings& settings)
 {
     BuildInput in;
@@ -305,11 +580,16 @@ BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
         out.error = "cell size, cell height and agent height must be positive";
         return out;
     }
-    BuildContext ctx;
+    if (!(s.tileSize > 0))
+    {
+        out.error = "the tile size must be positive";
+        return out;
+    }
     const int nverts = int(in.vertices.size() / 3);
     const int ntris = int(in.triangles.size() / 3);
 
-    rcConfig cfg{};
+    Plan plan;
+    rcConfig& cfg = plan.cfg;
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
     cfg.walkableSlopeAngle = s.maxSlope;
@@ -341,111 +621,92 @@ BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
                     " cells; raise the cell size";
         return out;
     }
-
-    // 1. Voxels: the floor's triangles, walkable where they face up within the slope.
-    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid ||
-        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return Fail(std::move(out), "heightfield", ctx);
-    std::vector<unsigned char> areas(size_t(ntris), 0);
+    BuildContext ctx;
+    plan.areas.assign(size_t(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nverts, in.triangles.data(),
-                            ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, in.vertices.data(), nverts, in.triangles.data(), areas.data(), ntris,
-                              *solid, cfg.walkableClimb))
-        return Fail(std::move(out), "rasterising the floor", ctx);
+                            ntris, plan.areas.data());
 
-    // 2. Where an agent fits: steps it can climb, no ledges, headroom.
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    // 3. Erosion by the agent radius, then the obstacles cut out, grown by that same radius.
-    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return Fail(std::move(out), "compact heightfield", ctx);
-    solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-        return Fail(std::move(out), "erosion", ctx);
-    std::vector<float> poly;
-    for (const Footprint& f : in.obstacles)
+    // A floor that fits in one tile builds as one piece, its grid fitted to the floor.
+    const double tileCells = std::ceil(double(s.tileSize) / double(cfg.cs));
+    if (tileCells < double(cfg.width) || tileCells < double(cfg.height))
     {
-        poly.clear();
-        for (size_t i = 0; i + 1 < f.xz.size(); i += 2)
-            poly.insert(poly.end(), {f.xz[i], 0.0f, f.xz[i + 1]});
-        rcMarkConvexPolyArea(&ctx, poly.data(), int(poly.size() / 3), f.minY, f.maxY, RC_NULL_AREA, *chf);
+        plan.tileCells = int(tileCells);
+        plan.tilesX = (cfg.width + plan.tileCells - 1) / plan.tileCells;
+        plan.tilesZ = (cfg.height + plan.tileCells - 1) / plan.tileCells;
+        while ((1 << plan.tileBits) < plan.tilesX * plan.tilesZ)
+            ++plan.tileBits;
+        if (plan.tileBits > MaxTileBits)
+        {
+            out.error = "the floor makes " + std::to_string(plan.tilesX) + " × " +
+                        std::to_string(plan.tilesZ) + " tiles, more than " +
+                        std::to_string(1 << MaxTileBits) + "; raise the tile size";
+            return out;
+        }
     }
-
-    // 4. Regions (watershed: the best polygons for open parks), contours, polygons, detail.
-    if (!rcBuildDistanceField(&ctx, *chf))
-        return Fail(std::move(out), "distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(std::move(out), "regions", ctx);
-    RecastPtr<rcContourSet> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-        return Fail(std::move(out), "contours", ctx);
-    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
-        return Fail(std::move(out), "polygons", ctx);
-    contours.reset();
-    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return Fail(std::move(out), "detail mesh", ctx);
-    chf.reset();
-    // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
-    // the detail mesh, so put it back on the floor.
-    for (int i = 0; i < dmesh->nverts; ++i)
-        dmesh->verts[i * 3 + 1] -= cfg.ch;
-    if (pmesh->npolys == 0)
-        return out; // every bit of floor was cut away or too small: no mesh, and no error
-    if (pmesh->nverts >= 0xffff)
+    if (plan.tileCells == 0)
     {
-        out.error = std::to_string(pmesh->nverts) + " vertices, more than one Detour tile holds";
+        TileOutput tile = BuildTile(in, plan, cfg, 0, 0, s);
+        if (!tile.error.empty())
+            out.error = std::move(tile.error);
+        if (!tile.data)
+            return out;
+        dtNavMesh* mesh = dtAllocNavMesh();
+        if (!mesh || dtStatusFailed(mesh->init(tile.data.get(), tile.dataSize, DT_TILE_FREE_DATA)))
+        {
+            dtFreeNavMesh(mesh);
+            out.error = "Detour could not load the mesh";
+            return out;
+        }
+        tile.data.release(); // the mesh owns it now
+        out.mesh = mesh;
+        out.polygons = tile.polygons;
+        out.vertices = tile.vertices;
+        out.tiles = 1;
         return out;
     }
 
-    // 5. Detour's mesh.
-    for (int i = 0; i < pmesh->npolys; ++i)
-        pmesh->flags[i] = pmesh->areas[i] == RC_NULL_AREA ? 0 : WalkableFlag;
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.maxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize))
-    {
-        out.error = "Detour refused the mesh data";
-        return out;
-    }
+    std::vector<TileOutput> tiles = BuildTiles(in, plan, s);
+    for (TileOutput& t : tiles)
+        if (!t.error.empty())
+        {
+            out.error = std::move(t.error);
+            return out;
+        }
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, cfg.bmin);
+    params.tileWidth = params.tileHeight = float(plan.tileCells) * cfg.cs;
+    params.maxTiles = plan.tilesX * plan.tilesZ;
+    params.maxPolys = 1 << (RefBits - plan.tileBits);
     dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA)))
+    if (!mesh || dtStatusFailed(mesh->init(&params)))
     {
-        dtFree(data);
         dtFreeNavMesh(mesh);
-        out.error = "Detour could not load the mesh";
+        out.error = "Detour could not make a mesh of " + std::to_string(params.maxTiles) + " tiles";
         return out;
+    }
+    // Added in tile order, so that every polygon's reference is the same from build to build.
+    for (TileOutput& t : tiles)
+    {
+        if (!t.data)
+            continue;
+        if (dtStatusFailed(mesh->addTile(t.data.get(), t.dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            dtFreeNavMesh(mesh);
+            out = {};
+            out.error = "Detour could not load a tile of the mesh";
+            return out;
+        }
+        t.data.release(); // the mesh owns it now
+        out.polygons += t.polygons;
+        out.vertices += t.vertices;
+        ++out.tiles;
+    }
+    if (out.tiles == 0)
+    {
+        dtFreeNavMesh(mesh);
+        return out; // every bit of floor was cut away or too small: no mesh, and no error
     }
     out.mesh = mesh;
-    out.polygons = pmesh->npolys;
-    out.vertices = pmesh->nverts;
     return out;
 }
 } // namespace platform::navmesh

@@ -38,6 +38,9 @@ struct BuildInput
     bool HasFloor() const { return !triangles.empty(); }
 };
 
+// `base` with the fields of the scene's NavMeshSurface, if it has one (see NavMeshSurface.hpp).
+NavMeshSettings SceneSettings(const Scene& scene, const NavMeshSettings& base);
+
 // Walkable and obstacle colliders that are enabled on active objects, including objects of a
 // scene batch that has not run its hooks yet.
 BuildInput Collect(const Scene& scene, const NavMeshSettings& settings);
@@ -50,9 +53,12 @@ struct BuildOutput
     dtNavMesh* mesh = nullptr; // owned by the caller: dtFreeNavMesh
     int polygons = 0;
     int vertices = 0;
+    int tiles = 0;     // tiles with polygons in them
     std::string error; // set when no mesh could be made from a non-empty input
 };
 
+// A floor wider or deeper than `settings.tileSize` is built in tiles, on up to
+// `settings.buildThreads` threads; the caller's thread adds them to the mesh in a fixed order.
 BuildOutput Build(const BuildInput& input, const NavMeshSettings& settings);
 } // namespace navmesh
 } // namespace platform

@@ -22,6 +22,15 @@ struct NavMeshSettings
     float minRegionArea = 2.5f; // m²: islands of floor smaller than this are dropped
     float maxEdgeLength = 12;   // m: longer border edges are split
 
+    // Side of a square tile (m). A floor that fits in one tile builds as one piece; a larger
+    // one is cut into tiles built independently, on `buildThreads` threads, and joined along
+    // their edges. 64 m holds every level in one tile; a park far larger builds faster in tiles
+    // of 20-40 m, which spread better over the threads.
+    float tileSize = 64;
+    // Threads that build tiles, the calling one included: 0 or 1 builds them one after the
+    // other on the caller (for platforms without threads). The mesh is the same for any count.
+    int buildThreads = 4;
+
     // Half size of the box searched for the mesh point nearest to an agent that joins or warps
     // and to a destination (x, y, z in metres).
     Vec3 searchExtents{2, 2, 2};

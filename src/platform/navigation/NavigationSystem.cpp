@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
 // The packaged library is built without DT_POLYREF64; the header passes references as this.
@@ -36,12 +37,19 @@ constexpr int QueryNodes = 2048;
 constexpr float SlideLimit = 1.0f;
 // Below this (m) a difference between the object and its agent is rounding, not a move.
 constexpr float MoveEpsilon = 1e-3f;
+constexpr float ObstacleMaxSpeed = 100.0f;
+constexpr float ObstacleMaxAcceleration = 1e5f;
 // Slower than this (m/s) an agent keeps its heading instead of spinning on the spot.
 constexpr float MinTurnSpeed = 0.05f;
 // The last stretch of a path walked without avoidance: this many seconds at full speed, and
 // at least this many metres.
 constexpr float PlainApproachTime = 0.8f;
 constexpr float MinPlainApproach = 1.0f;
+// An agent that has come no nearer to its path's end by ProgressStep (m) for HoldTime (s) has
+// stopped; with another agent on that end it is held off and counts as arrived.
+constexpr float ProgressStep = 0.01f;
+constexpr float HoldTime = 0.5f;
+constexpr float NoDistance = std::numeric_limits<float>::infinity();
 
 Vec3 ToVec(const float* a)
 {
@@ -103,6 +111,14 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
         p.obstacleAvoidanceType = static_cast<unsigned char>(int(a.avoidanceQuality) - 1);
     }
     p.queryFilterType = 0;
+    if (a.obstacle)
+    {
+        // Moved by the velocity it is given, at once and at any speed, without steering of its own.
+        p.maxSpeed = ObstacleMaxSpeed;
+        p.maxAcceleration = ObstacleMaxAcceleration;
+        p.separationWeight = 0;
+        p.updateFlags = 0;
+    }
     return p;
 }
 } // namespace
@@ -111,12 +127,13 @@ NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {}
 
 NavigationSystem::~NavigationSystem()
 {
-    for (NavMeshAgent* a : agents_)
-    {
-        a->system_ = nullptr;
-        a->crowdIndex_ = -1;
-    }
-    agents_.clear();
+    agents_.ForEach(
+        [](NavMeshAgent& a)
+        {
+            a.system_ = nullptr;
+            a.crowdIndex_ = -1;
+        });
+    agents_.Clear();
     Clear();
 }
 
@@ -128,8 +145,9 @@ bool NavigationSystem::Rebuild()
 {
     Clear();
     auto start = std::chrono::steady_clock::now();
-    navmesh::BuildInput input = navmesh::Collect(engine_->GetScene(), settings_);
-    navmesh::BuildOutput output = navmesh::Build(input, settings_);
+    const NavMeshSettings settings = navmesh::SceneSettings(engine_->GetScene(), settings_);
+    navmesh::BuildInput input = navmesh::Collect(engine_->GetScene(), settings);
+    navmesh::BuildOutput output = navmesh::Build(input, settings);
     info_ = {};
     info_.buildMs =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -143,7 +161,7 @@ bool NavigationSystem::Rebuild()
     mesh_ = output.mesh;
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, QueryNodes)) ||
-        !MakeCrowd(std::max(settings_.maxAgents, int(agents_.size()))))
+        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size()))))
     {
         Log::Error("Navigation mesh not built: Detour could not allocate its queries");
         Clear();
@@ -151,13 +169,14 @@ bool NavigationSystem::Rebuild()
     }
     info_.polygons = output.polygons;
     info_.vertices = output.vertices;
-    char line[160];
+    info_.tiles = output.tiles;
+    char line[192];
     std::snprintf(line, sizeof line,
-                  "Navigation mesh: %d polygons, %d vertices, %d obstacles, built in %.1f ms", info_.polygons,
-                  info_.vertices, info_.obstacles, double(info_.buildMs));
+                  "Navigation mesh: %d polygons, %d vertices, %d obstacles, %d tile%s, built in %.1f ms",
+                  info_.polygons, info_.vertices, info_.obstacles, info_.tiles, info_.tiles == 1 ? "" : "s",
+                  double(info_.buildMs));
     Log::Info(line);
-    for (NavMeshAgent* a : agents_)
-        Join(*a);
+    agents_.ForEach([this](NavMeshAgent& a) { Join(a); });
     return true;
 }
 
@@ -178,13 +197,14 @@ void NavigationSystem::SceneReady()
 void NavigationSystem::SceneUnloaded()
 {
     // A destination in the old scene means nothing in the next one.
-    for (NavMeshAgent* a : agents_)
-    {
-        a->hasDestination_ = false;
-        a->pending_ = false;
-        a->request_ = NavMeshAgent::Request::None;
-        a->destination_ = {};
-    }
+    agents_.ForEach(
+        [](NavMeshAgent& a)
+        {
+            a.hasDestination_ = false;
+            a.pending_ = false;
+            a.request_ = NavMeshAgent::Request::None;
+            a.destination_ = {};
+        });
     Clear();
 }
 
@@ -305,11 +325,12 @@ bool NavigationSystem::MakeCrowd(int capacity)
 
 void NavigationSystem::FreeCrowd()
 {
-    for (NavMeshAgent* a : agents_)
-    {
-        a->crowdIndex_ = -1;
-        a->velocity_ = {};
-    }
+    agents_.ForEach(
+        [](NavMeshAgent& a)
+        {
+            a.crowdIndex_ = -1;
+            a.velocity_ = {};
+        });
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
     crowdCapacity_ = 0;
@@ -325,8 +346,7 @@ void NavigationSystem::Register(NavMeshAgent& agent)
     if (agent.system_)
         return;
     agent.system_ = this;
-    agent.slot_ = int(agents_.size());
-    agents_.push_back(&agent);
+    agents_.Add(agent);
     Join(agent);
 }
 
@@ -335,12 +355,8 @@ void NavigationSystem::Unregister(NavMeshAgent& agent)
     if (agent.system_ != this)
         return;
     Leave(agent);
-    NavMeshAgent* last = agents_.back();
-    agents_[size_t(agent.slot_)] = last;
-    last->slot_ = agent.slot_;
-    agents_.pop_back();
+    agents_.Remove(agent);
     agent.system_ = nullptr;
-    agent.slot_ = -1;
     agent.hasDestination_ = false;
     agent.pending_ = false;
     agent.request_ = NavMeshAgent::Request::None;
@@ -364,8 +380,7 @@ void NavigationSystem::Join(NavMeshAgent& agent)
         int grown = crowdCapacity_ * 2;
         Log::Warning("Navigation: the crowd is full; growing it to " + std::to_string(grown) + " agents");
         if (MakeCrowd(grown))
-            for (NavMeshAgent* a : agents_)
-                Join(*a);
+            agents_.ForEach([this](NavMeshAgent& a) { Join(a); });
         return;
     }
     const float pos[3] = {start.x, start.y, start.z};
@@ -377,8 +392,11 @@ void NavigationSystem::Join(NavMeshAgent& agent)
     agent.applied_ = agent.Current(true);
     agent.velocity_ = {};
     ++crowdCount_;
-    t.SetPosition(start);
-    agent.placed_ = start;
+    if (!agent.obstacle)
+    {
+        t.SetPosition(start);
+        agent.placed_ = start;
+    }
     if (agent.hasDestination_)
         RequestPath(agent);
 }
@@ -405,7 +423,8 @@ bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
     if (agent.crowdIndex_ < 0)
     {
         // Off the mesh until now: joining is the warp.
-        agent.transform().SetPosition(start);
+        if (!agent.obstacle)
+            agent.transform().SetPosition(start);
         Join(agent);
         return agent.crowdIndex_ >= 0;
     }
@@ -419,8 +438,11 @@ bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
     agent.crowdIndex_ = index;
     agent.applied_ = agent.Current(true);
     ++crowdCount_;
-    agent.transform().SetPosition(start);
-    agent.placed_ = start;
+    if (!agent.obstacle)
+    {
+        agent.transform().SetPosition(start);
+        agent.placed_ = start;
+    }
     if (agent.hasDestination_)
         RequestPath(agent);
     return true;
@@ -452,6 +474,8 @@ bool NavigationSystem::RequestPath(NavMeshAgent& agent)
     }
     agent.request_ = Request::Asked;
     agent.pending_ = true;
+    agent.closest_ = NoDistance;
+    agent.stalled_ = 0;
     return true;
 }
 
@@ -486,6 +510,44 @@ float NavigationSystem::PathDistance(const NavMeshAgent& agent) const
     return d + Distance(from, ToVec(ag->corridor.getTarget()));
 }
 
+bool NavigationSystem::IsHeldOff(const NavMeshAgent& agent) const
+{
+    if (agent.stalled_ < HoldTime)
+        return false;
+    const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
+    const Vec3 end = ToVec(ag->corridor.getTarget());
+    const float remaining = PathDistance(agent);
+    for (int i = 0; i < ag->nneis; ++i)
+    {
+        const dtCrowdAgent* other = crowd_->getAgent(ag->neis[i].idx);
+        if (!other->active)
+            continue;
+        const float reach = ag->params.radius + other->params.radius;
+        if (remaining <= agent.stoppingDistance + reach &&
+            FlatDistanceSq(ToVec(other->npos), end) < reach * reach)
+            return true;
+    }
+    return false;
+}
+
+void NavigationSystem::TrackProgress(NavMeshAgent& agent, float dt)
+{
+    if (agent.request_ != NavMeshAgent::Request::Asked || agent.pending_)
+    {
+        agent.closest_ = NoDistance;
+        agent.stalled_ = 0;
+        return;
+    }
+    const float d = PathDistance(agent);
+    if (d < agent.closest_ - ProgressStep)
+    {
+        agent.closest_ = d;
+        agent.stalled_ = 0;
+    }
+    else
+        agent.stalled_ += dt;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The update
 // ---------------------------------------------------------------------------------------------
@@ -495,14 +557,64 @@ void NavigationSystem::Advance(float dt)
     if (!crowd_)
         return;
     // 1. Objects moved by other code, and settings changed since the last update.
-    for (NavMeshAgent* a : agents_)
-        FollowObject(*a);
+    agents_.ForEach([this, dt](NavMeshAgent& a) { a.obstacle ? FollowObstacle(a, dt) : FollowObject(a); });
     // 2. Detour.
     if (dt > 0)
         crowd_->update(dt, nullptr);
     // 3. Results.
-    for (NavMeshAgent* a : agents_)
-        WriteBack(*a, dt);
+    agents_.ForEach([this, dt](NavMeshAgent& a) { WriteBack(a, dt); });
+}
+
+void NavigationSystem::FollowObstacle(NavMeshAgent& agent, float dt)
+{
+    const Vec3 p = agent.transform().Position();
+    Vec3 onMesh;
+    unsigned int polygon;
+    // On something the mesh is cut round (a trampoline's bed), the nearest mesh point would put
+    // the obstacle where the object is not.
+    if (!Snap(p, onMesh, polygon) || FlatDistanceSq(p, onMesh) > agent.radius * agent.radius)
+    {
+        Leave(agent);
+        agent.placed_ = p;
+        return;
+    }
+    const Vec3 moved = p - agent.placed_;
+    agent.placed_ = p;
+    // Detour lost its polygon: it joins again where the object stands.
+    if (agent.crowdIndex_ >= 0 && crowd_->getAgent(agent.crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID)
+        Leave(agent);
+    if (agent.crowdIndex_ < 0)
+    {
+        Join(agent);
+        if (agent.crowdIndex_ < 0)
+            return;
+    }
+    dtCrowdAgent* ag = crowd_->getEditableAgent(agent.crowdIndex_);
+    // Back where the object is, whatever the last update's collisions did to it.
+    if (FlatDistanceSq(onMesh, ToVec(ag->npos)) > SlideLimit * SlideLimit)
+    {
+        if (!Warp(agent, p))
+            return;
+        ag = crowd_->getEditableAgent(agent.crowdIndex_);
+    }
+    else
+    {
+        const float to[3] = {onMesh.x, onMesh.y, onMesh.z};
+        if (ag->corridor.movePosition(to, query_, crowd_->getFilter(0)))
+            dtVcopy(ag->npos, ag->corridor.getPos());
+    }
+    // Its own speed, so the others' avoidance sees where it is going.
+    const Vec3 v = dt > 0 ? Vec3(moved.x, 0, moved.z) / dt : Vec3();
+    agent.velocity_ = v;
+    const float vel[3] = {v.x, 0, v.z};
+    crowd_->requestMoveVelocity(agent.crowdIndex_, vel);
+    NavMeshAgent::Applied now = agent.Current(false);
+    if (!(now == agent.applied_))
+    {
+        dtCrowdAgentParams params = ParamsOf(agent, false);
+        crowd_->updateAgentParameters(agent.crowdIndex_, &params);
+        agent.applied_ = now;
+    }
 }
 
 void NavigationSystem::FollowObject(NavMeshAgent& agent)
@@ -546,7 +658,7 @@ void NavigationSystem::FollowObject(NavMeshAgent& agent)
 
 void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
 {
-    if (agent.crowdIndex_ < 0)
+    if (agent.crowdIndex_ < 0 || agent.obstacle)
         return;
     const dtCrowdAgent* ag = crowd_->getAgent(agent.crowdIndex_);
     if (ag->state == DT_CROWDAGENT_STATE_INVALID)
@@ -566,6 +678,7 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
             agent.pending_ = false;
         }
     }
+    TrackProgress(agent, dt);
     Vec3 pos = ToVec(ag->npos);
     Vec3 vel = ToVec(ag->vel);
     agent.velocity_ = vel;

@@ -13,7 +13,9 @@
 #pragma once
 
 #include "common/Math.hpp"
+#include "common/Roster.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/navigation/NavMeshAgent.hpp"
 #include "platform/navigation/NavMeshSettings.hpp"
 
 #include <vector>
@@ -24,13 +26,12 @@ class dtNavMeshQuery;
 
 namespace platform
 {
-class NavMeshAgent;
-
 struct NavMeshInfo
 {
     int polygons = 0;
     int vertices = 0;
     int obstacles = 0; // colliders cut out
+    int tiles = 0;     // tiles with polygons in them; 1 for a floor built as one piece
     float buildMs = 0; // the last build, mesh or not
 };
 
@@ -42,7 +43,8 @@ public:
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
-    // Read at the next build (the crowd's capacity also when it is next made).
+    // Read at the next build (the crowd's capacity also when it is next made); a scene's
+    // NavMeshSurface overrides the build's fields for that scene.
     const NavMeshSettings& Settings() const { return settings_; }
     void SetSettings(const NavMeshSettings& settings) { settings_ = settings; }
 
@@ -88,8 +90,13 @@ private:
     bool Warp(NavMeshAgent& agent, Vec3 position);
     bool IsPartial(const NavMeshAgent& agent) const;
     float PathDistance(const NavMeshAgent& agent) const;
+    // Stalled short of its path's end by another agent standing on it (NavMeshAgent's arrival).
+    bool IsHeldOff(const NavMeshAgent& agent) const;
+    void TrackProgress(NavMeshAgent& agent, float dt);
     bool Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) const;
     void FollowObject(NavMeshAgent& agent);
+    // An obstacle agent to where its object stands, with the object's velocity.
+    void FollowObstacle(NavMeshAgent& agent, float dt);
     void WriteBack(NavMeshAgent& agent, float dt);
 
     Engine* engine_;
@@ -100,6 +107,7 @@ private:
     dtCrowd* crowd_ = nullptr;
     int crowdCapacity_ = 0;
     int crowdCount_ = 0;
-    std::vector<NavMeshAgent*> agents_; // enabled agents, in the crowd or waiting to join
+    // Enabled agents, in the crowd or waiting to join.
+    Roster<NavMeshAgent, &NavMeshAgent::slot_> agents_;
 };
 } // namespace platform

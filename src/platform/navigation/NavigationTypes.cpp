@@ -22,6 +22,32 @@ void RegisterNavigationTypes(Registry& registry)
         .Min(0.01)
         .Field("height", &NavMeshAgent::height)
         .Min(0.01)
-        .Field("avoidanceQuality", &NavMeshAgent::avoidanceQuality);
+        .Field("avoidanceQuality", &NavMeshAgent::avoidanceQuality)
+        .Field("obstacle", &NavMeshAgent::obstacle);
+    // Ranges a park's floor can sensibly be built with; the tile count has its own limit at the
+    // build, which names the tile size.
+    registry.AddComponent<NavMeshSurface>("NavMeshSurface")
+        .Field("cellSize", &NavMeshSurface::cellSize)
+        .Range(0.02, 5)
+        .Field("cellHeight", &NavMeshSurface::cellHeight)
+        .Range(0.01, 5)
+        .Field("agentRadius", &NavMeshSurface::agentRadius)
+        .Range(0, 10)
+        .Field("agentHeight", &NavMeshSurface::agentHeight)
+        .Range(0.05, 20)
+        .Field("maxSlope", &NavMeshSurface::maxSlope)
+        .Range(0, 90)
+        .Field("maxClimb", &NavMeshSurface::maxClimb)
+        .Range(0, 20)
+        .Field("minRegionArea", &NavMeshSurface::minRegionArea)
+        .Min(0)
+        .Field("maxEdgeLength", &NavMeshSurface::maxEdgeLength)
+        .Min(0)
+        .Field("tileSize", &NavMeshSurface::tileSize)
+        .Min(1)
+        .Field("buildThreads", &NavMeshSurface::buildThreads)
+        .Range(0, 64)
+        .Field("maxAgents", &NavMeshSurface::maxAgents)
+        .Range(1, 16384);
 }
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/store/PreferencesFiles.hpp"
 
+#include "platform/files/ReadFile.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,39 +29,16 @@ PreferencesFiles::~PreferencesFiles()
 PreferencesFiles::ReadResult PreferencesFiles::Read(const std::string& path, std::string& contents,
                                                     std::string& error)
 {
-    contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    switch (ReadWholeFile(path, MaxReadBytes, contents, error))
     {
-        if (errno == ENOENT)
-            return ReadResult::Missing;
-        error = ErrnoText();
-        return ReadResult::Failed;
+    case ReadFileResult::Ok:
+        return ReadResult::Ok;
+    case ReadFileResult::Missing:
+        return ReadResult::Missing;
+    case ReadFileResult::Failed:
+        break;
     }
-    char buffer[4096];
-    while (true)
-    {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            error = ErrnoText();
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        contents.append(buffer, static_cast<size_t>(n));
-        if (contents.size() > MaxReadBytes)
-        {
-            error = "it is larger than " + std::to_string(MaxReadBytes) + " bytes";
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 bool PreferencesFiles::Exists(const std::string& path)
@@ -80,18 +59,6 @@ bool PreferencesFiles::MakeDirectories(const std::string& dir, std::string& erro
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec)
-    {
-        error = ec.message();
-        return false;
-    }
-    return true;
-}
-
-bool PreferencesFiles::Copy(const std::string& from, const std::string& to, std::string& error)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)
     {
         error = ec.message();

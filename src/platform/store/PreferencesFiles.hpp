@@ -25,13 +25,12 @@ public:
     PreferencesFiles(const PreferencesFiles&) = delete;
     PreferencesFiles& operator=(const PreferencesFiles&) = delete;
 
-    // Reads the whole file; a file larger than MaxReadBytes fails rather than eating memory.
+    // Reads the whole file; a file larger than MaxReadBytes, or one that is not a regular file (a
+    // directory, a FIFO, a device), fails rather than blocking or eating memory.
     virtual ReadResult Read(const std::string& path, std::string& contents, std::string& error);
     virtual bool Exists(const std::string& path);
     virtual bool Remove(const std::string& path, std::string& error);
     virtual bool MakeDirectories(const std::string& dir, std::string& error);
-    // A best-effort copy, for keeping a damaged file aside.
-    virtual bool Copy(const std::string& from, const std::string& to, std::string& error);
 
     // One file is open for writing at a time; Open creates or truncates it.
     virtual bool Open(const std::string& path, std::string& error);

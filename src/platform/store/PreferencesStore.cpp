@@ -24,6 +24,11 @@ std::string TempPath(const std::string& path)
     return path + ".tmp";
 }
 
+std::string BadPath(const std::string& path)
+{
+    return path + ".bad";
+}
+
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the player needs the rest.
 std::string ParseProblem(const char* what)
 {
@@ -69,7 +74,14 @@ std::string Describe(const Json& value)
 PreferencesStore::PreferencesStore(std::string dataDir) : PreferencesStore(std::move(dataDir), nullptr) {}
 
 PreferencesStore::PreferencesStore(std::string dataDir, std::unique_ptr<PreferencesFiles> files)
-    : dir_(std::move(dataDir)), files_(files ? std::move(files) : std::make_unique<PreferencesFiles>())
+    : PreferencesStore(std::move(dataDir), std::move(files), FileName, "Preferences")
+{
+}
+
+PreferencesStore::PreferencesStore(std::string dataDir, std::unique_ptr<PreferencesFiles> files,
+                                   std::string fileName, std::string label)
+    : dir_(std::move(dataDir)), fileName_(std::move(fileName)), label_(std::move(label)),
+      files_(files ? std::move(files) : std::make_unique<PreferencesFiles>())
 {
     Load();
 }
@@ -96,7 +108,7 @@ std::string PreferencesStore::FilePath() const
 {
     if (dir_.empty())
         return {};
-    return (std::filesystem::path(dir_) / FileName).string();
+    return (std::filesystem::path(dir_) / fileName_).string();
 }
 
 int PreferencesStore::GetInt(const std::string& key, int def) const
@@ -112,6 +124,7 @@ void PreferencesStore::SetInt(const std::string& key, int value)
     {
         it->second = value;
         dirty_ = true;
+        ++changes_;
     }
 }
 
@@ -123,13 +136,19 @@ bool PreferencesStore::HasKey(const std::string& key) const
 void PreferencesStore::DeleteKey(const std::string& key)
 {
     if (values_.erase(key) != 0)
+    {
         dirty_ = true;
+        ++changes_;
+    }
 }
 
 void PreferencesStore::DeleteAll()
 {
     if (!values_.empty())
+    {
         dirty_ = true;
+        ++changes_;
+    }
     values_.clear();
 }
 
@@ -137,6 +156,7 @@ void PreferencesStore::Load()
 {
     if (dir_.empty())
         return;
+    ++changes_;
     values_.clear();
     dirty_ = false;
     fileDamaged_ = false;
@@ -144,24 +164,31 @@ void PreferencesStore::Load()
     const std::string path = FilePath();
     const std::string temp = TempPath(path);
     std::string error;
-    // The old file is whole whenever a temp file is left over: the rename never happened.
+    // A write that puts a damaged file aside leaves, for the moment between its two renames, no
+    // file but the new one, whole under the temp name (it was flushed before either rename).
+    // Otherwise the old file is whole whenever a temp file is left over: the rename never
+    // happened. A temp file cut short by a crash mid-write never parses, so it is never taken.
+    std::string text;
+    if (files_->Exists(temp) && !files_->Exists(path) &&
+        files_->Read(temp, text, error) == PreferencesFiles::ReadResult::Ok &&
+        Json::parse(text, nullptr, false).is_object() && files_->Rename(temp, path, error))
+        Log::Info(label_ + ": " + temp + ", written whole before a crash, is put in place as " + path);
     if (files_->Exists(temp))
     {
         if (files_->Remove(temp, error))
-            Log::Info("Preferences: removed " + temp + ", left over from an interrupted write");
+            Log::Info(label_ + ": removed " + temp + ", left over from an interrupted write");
         else
-            Log::Warning("Preferences: cannot remove " + temp +
+            Log::Warning(label_ + ": cannot remove " + temp +
                          " left over from an interrupted write: " + error);
     }
 
-    std::string text;
     switch (files_->Read(path, text, error))
     {
     case PreferencesFiles::ReadResult::Missing:
         return;
     case PreferencesFiles::ReadResult::Failed:
         fileDamaged_ = true;
-        Log::Warning("Preferences file " + path + " cannot be read (" + error + "); using the defaults");
+        Log::Warning(label_ + " file " + path + " cannot be read (" + error + "); using the defaults");
         return;
     case PreferencesFiles::ReadResult::Ok:
         Parse(path, text);
@@ -174,7 +201,7 @@ void PreferencesStore::Parse(const std::string& path, const std::string& text)
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
     {
         fileDamaged_ = true;
-        Log::Warning("Preferences file " + path + " is empty; using the defaults");
+        Log::Warning(label_ + " file " + path + " is empty; using the defaults");
         return;
     }
     Json root;
@@ -185,14 +212,14 @@ void PreferencesStore::Parse(const std::string& path, const std::string& text)
     catch (const Json::exception& e)
     {
         fileDamaged_ = true;
-        Log::Warning("Preferences file " + path + " is not valid JSON (" + ParseProblem(e.what()) +
+        Log::Warning(label_ + " file " + path + " is not valid JSON (" + ParseProblem(e.what()) +
                      "); using the defaults");
         return;
     }
     if (!root.is_object())
     {
         fileDamaged_ = true;
-        Log::Warning("Preferences file " + path + " holds a JSON " + root.type_name() +
+        Log::Warning(label_ + " file " + path + " holds a JSON " + root.type_name() +
                      ", not an object; using the defaults");
         return;
     }
@@ -214,7 +241,7 @@ void PreferencesStore::Parse(const std::string& path, const std::string& text)
         list += (i ? ", " : "") + skipped[i];
     if (skipped.size() > MaxNamedKeys)
         list += ", ...";
-    Log::Warning("Preferences file " + path + ": skipped " + std::to_string(skipped.size()) +
+    Log::Warning(label_ + " file " + path + ": skipped " + std::to_string(skipped.size()) +
                  (skipped.size() == 1 ? " value" : " values") + " that " +
                  (skipped.size() == 1 ? "is" : "are") + " not a 32-bit integer: " + list +
                  "; the other keys are kept");
@@ -233,13 +260,13 @@ bool PreferencesStore::Save()
     if (!Write(error))
     {
         if (error != lastSaveError_)
-            Log::Error("Preferences: cannot write " + FilePath() + ": " + error +
+            Log::Error(label_ + ": cannot write " + FilePath() + ": " + error +
                        "; the values are kept in memory and the write is retried");
         lastSaveError_ = error;
         return false;
     }
     if (!lastSaveError_.empty())
-        Log::Info("Preferences: " + FilePath() + " written again");
+        Log::Info(label_ + ": " + FilePath() + " written again");
     lastSaveError_.clear();
     dirty_ = false;
     return true;
@@ -283,17 +310,29 @@ bool PreferencesStore::Write(std::string& error)
         files_->Remove(temp, ignored);
         return false;
     }
-    if (fileDamaged_ && files_->Exists(path))
+    // The damaged file goes aside by a rename: unlike a copy, it cannot be cut short by a full
+    // disk. While it cannot go aside it stays where it is and is not written over.
+    const std::string bad = BadPath(path);
+    const bool keepDamaged = fileDamaged_ && files_->Exists(path);
+    if (keepDamaged && !files_->Rename(path, bad, error))
     {
-        if (files_->Copy(path, path + ".bad", ignored))
-            Log::Info("Preferences: the damaged " + path + " is kept as " + path + ".bad");
-        fileDamaged_ = false;
+        error = "cannot keep the damaged file as " + bad + " (" + error + "), so it is not written over";
+        files_->Remove(temp, ignored);
+        return false;
     }
     if (!files_->Rename(temp, path, error))
     {
         error = "renaming " + temp + " failed (" + error + ")";
         files_->Remove(temp, ignored);
+        // Back in place, the damaged file is at least the file the next run finds.
+        if (keepDamaged)
+            files_->Rename(bad, path, ignored);
         return false;
+    }
+    if (keepDamaged)
+    {
+        Log::Info(label_ + ": the damaged " + path + " is kept as " + bad);
+        fileDamaged_ = false;
     }
     files_->SyncDirectory(dir_);
     return true;

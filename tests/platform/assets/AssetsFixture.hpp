@@ -52,6 +52,7 @@ public:
     CallbackList actions;
     TemplateRef spawn;
     std::vector<std::shared_ptr<TestSettings>> nested;
+    std::shared_ptr<ActionSettings> next;
 };
 
 struct Speaker : Component, ISpeaker

@@ -23,6 +23,18 @@ std::string WithComponent(const std::string& component)
            component + "]}]}";
 }
 
+// Objects nested `depth` levels through children, the innermost one `innermost`.
+std::string NestedChildren(int depth, const std::string& innermost)
+{
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    s += innermost;
+    for (int i = 0; i < depth; ++i)
+        s += "]}";
+    return s;
+}
+
 const std::string kTemplateWithoutCoin = R"({"name": "NoCoin", "components": [{"type": "Speaker"}]})";
 
 std::vector<BadCase> Cases()
@@ -37,6 +49,14 @@ std::vector<BadCase> Cases()
     static const std::string wrongType = WithComponent(R"({"type": "Everything", "speed": "fast"})");
     static const std::string wrongInt = WithComponent(R"({"type": "Everything", "count": 2.5})");
     static const std::string overflow = WithComponent(R"({"type": "Everything", "small": 300})");
+    static const std::string hugeInt = WithComponent(R"({"type": "Everything", "count": 1e300})");
+    static const std::string hugeFloat = WithComponent(R"({"type": "Everything", "speed": 1e39})");
+    static const std::string hugeVector = WithComponent(R"({"type": "Everything", "offset": [0, -1e39, 0]})");
+    static const std::string hugeColour = WithComponent(R"({"type": "Everything", "tint": [1, 1, 1, 4e38]})");
+    static const std::string hugeInArray =
+        WithComponent(R"({"type": "Everything", "points": [[0, 0, 0], [0, 0, 3.5e38]]})");
+    static const std::string hugeArgument = WithComponent(
+        R"({"type": "Clicker", "onClick": [{"target": "#plain", "component": "Transform", "op": "SetLocalScale", "arg": [1, 1e39, 1]}]})");
     static const std::string dangling = WithComponent(R"({"type": "Everything", "target": "#nope"})");
     static const std::string badChild = WithComponent(R"({"type": "Everything", "child": "#plain/Missing"})");
     static const std::string notARef = WithComponent(R"({"type": "Everything", "target": "plain"})");
@@ -79,7 +99,28 @@ std::vector<BadCase> Cases()
     static const std::string callNoComponent = WithComponent(
         R"({"type": "Clicker", "onClick": [{"target": "#plain", "component": "Clicker", "op": "Note", "arg": "x"}]})");
 
+    // A thousand templates, each 100 levels of children deep with the next template innermost:
+    // 100,000 levels of objects, which a recursive builder cannot reach the end of.
+    static const std::map<std::string, std::string> tower = []
+    {
+        std::map<std::string, std::string> files;
+        for (int i = 0; i < 1000; ++i)
+            files["templates/T" + std::to_string(i) + ".json"] =
+                NestedChildren(100, R"({"template": "templates/T)" + std::to_string(i + 1) + R"(.json"})");
+        files["templates/T1000.json"] = R"({"name": "Top"})";
+        return files;
+    }();
+    static const std::string deepScene = "{\"objects\": [" + NestedChildren(200, "{}") + "]}";
+
     return {
+        {"nesting deeper than a file may",
+         deepScene.c_str(),
+         {"scenes/Bad.json: malformed JSON: nested deeper than 256 arrays and objects at line 1, column"}},
+        {"objects nested deeper through templates",
+         R"({"objects": [{"template": "templates/T0.json"}]})",
+         {"templates/T2.json (instance \"",
+          "objects nest deeper than 256 levels (children and template instances)"},
+         tower},
         {"malformed JSON",
          R"({"objects": [{"name": "A",, }]})",
          {"scenes/Bad.json: malformed JSON", "line 1"}},
@@ -119,6 +160,26 @@ std::vector<BadCase> Cases()
           "\"fast\""}},
         {"fraction for an integer", wrongInt.c_str(), {"field \"count\": expected an integer, got 2.5"}},
         {"integer overflow", overflow.c_str(), {"field \"small\"", "300 does not fit"}},
+        {"integer far beyond its type",
+         hugeInt.c_str(),
+         {"field \"count\": 1e+300 does not fit this integer field (-2147483648 to 2147483647)"}},
+        {"number beyond a float",
+         hugeFloat.c_str(),
+         {"component Everything, field \"speed\": 1e+39 does not fit this number field "
+          "(-3.40282347e+38 to 3.40282347e+38)"}},
+        {"vector beyond a float", hugeVector.c_str(), {"field \"offset.y\": -1e+39 does not fit"}},
+        {"colour beyond a float", hugeColour.c_str(), {"field \"tint.a\": 4e+38 does not fit"}},
+        {"array entry beyond a float", hugeInArray.c_str(), {"field \"points[1].z\": 3.5e+38 does not fit"}},
+        {"call argument beyond a float",
+         hugeArgument.c_str(),
+         {"field \"onClick[0].arg.y\"", "does not fit"}},
+        {"object position beyond a float",
+         R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+         {"object \"A\": key \"position.x\": 1e+39 does not fit"}},
+        {"settings number beyond a float",
+         badAsset.c_str(),
+         {"settings/Bad.json: asset TestSettings, field \"speed\": 1e+39 does not fit"},
+         {{"settings/Bad.json", R"({"type": "TestSettings", "speed": 1e39})"}}},
         {"dangling reference", dangling.c_str(), {"field \"target\"", "\"#nope\" names no object"}},
         {"missing child", badChild.c_str(), {"field \"child\"", "object \"Plain\" has no child \"Missing\""}},
         {"reference without #",
@@ -229,13 +290,10 @@ std::vector<BadCase> Cases()
 
 class BadData : public AssetsTest
 {
-};
-
-TEST_F(BadData, StopsTheLoadWithOneMessageAndKeepsTheRunningScene)
-{
-    for (const BadCase& c : Cases())
+protected:
+    // A fresh engine whose build holds a good scene, then the case's bad one.
+    void LayOut(const BadCase& c)
     {
-        SCOPED_TRACE(c.name);
         files.clear();
         Reset();
         Build({"Good", "Bad"});
@@ -245,6 +303,15 @@ TEST_F(BadData, StopsTheLoadWithOneMessageAndKeepsTheRunningScene)
             files["scenes/Bad.json"] = c.scene;
         for (const auto& [path, text] : c.extra)
             files[path] = text;
+    }
+};
+
+TEST_F(BadData, StopsTheLoadWithOneMessageAndKeepsTheRunningScene)
+{
+    for (const BadCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        LayOut(c);
         ASSERT_TRUE(engine->LoadSceneNow("Good"));
         engine->Frame(0.02f);
         const size_t objects = scene().ObjectCount();
@@ -302,6 +369,112 @@ TEST_F(BadData, InstantiateWithABadTemplateLogsAndGivesNull)
     EXPECT_TRUE(capture.Contains("templates/Bad.json: object \"Bad\", component Coin, field \"value\""));
     EXPECT_EQ(scene().ObjectCount(), objects);
     EXPECT_EQ(Instantiate(scene(), TemplateRef()), nullptr);
+}
+// The start-up check: the same refusal as a load, with nothing built or run.
+TEST_F(BadData, ACheckRefusesWhatALoadWouldAndRunsNothing)
+{
+    std::vector<std::string> hooks;
+    Recorder::log = &hooks;
+    for (const BadCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        LayOut(c);
+        std::string goodError;
+        EXPECT_TRUE(engine->CheckScene(0, goodError)) << goodError;
+        EXPECT_EQ(scene().ObjectCount(), 0u);
+        EXPECT_TRUE(hooks.empty()) << hooks.front();
+
+        const uint32_t live = liveness::LiveCount();
+        std::string error;
+        EXPECT_FALSE(engine->CheckScene(1, error));
+        EXPECT_EQ(scene().ObjectCount(), 0u);
+        EXPECT_EQ(liveness::LiveCount(), live) << "something of the bad file outlived the check";
+        EXPECT_FALSE(engine->LoadSceneNow("Bad"));
+        EXPECT_EQ(error, capture.Entries().back().text);
+    }
+    Recorder::log = nullptr;
+}
+
+// A load asked for during play that fails leaves the running scene and says why until a load
+// succeeds, so the app can show it rather than play on a scene the player did not ask for.
+TEST_F(BadData, AFailedLoadInPlayIsKeptUntilALoadSucceeds)
+{
+    Build({"Good", "Bad"});
+    files["scenes/Good.json"] = R"({"objects": [{"name": "Keeper"}]})";
+    files["scenes/Bad.json"] = R"({"objects": [{"name": "Broken", "colour": 1}]})";
+    ASSERT_TRUE(engine->LoadSceneNow("Good"));
+    EXPECT_EQ(engine->LoadFailure(), "");
+
+    EXPECT_TRUE(engine->LoadScene("Bad"));
+    EXPECT_EQ(engine->LoadFailure(), "") << "nothing failed yet: the load comes at the end of the frame";
+    engine->Frame(0.02f);
+    EXPECT_NE(engine->LoadFailure().find("scenes/Bad.json"), std::string::npos) << engine->LoadFailure();
+    EXPECT_EQ(engine->ActiveSceneName(), "Good");
+
+    EXPECT_FALSE(engine->LoadScene(7));
+    EXPECT_NE(engine->LoadFailure().find("build index 7"), std::string::npos) << engine->LoadFailure();
+    EXPECT_FALSE(engine->LoadScene("Nowhere"));
+    EXPECT_NE(engine->LoadFailure().find("\"Nowhere\""), std::string::npos) << engine->LoadFailure();
+
+    EXPECT_TRUE(engine->LoadScene("Good"));
+    engine->Frame(0.02f);
+    EXPECT_EQ(engine->LoadFailure(), "");
+}
+
+TEST_F(BadData, ObjectsNestUpTo256LevelsThroughTemplates)
+{
+    // 99 levels in T0 and 99 in T1, then T2's: an instance's root stands where the file before
+    // places it, so 58 more make 256.
+    files["templates/T0.json"] = NestedChildren(99, R"({"template": "templates/T1.json"})");
+    files["templates/T1.json"] = NestedChildren(99, R"({"template": "templates/T2.json"})");
+    Build({"Main"});
+    files["scenes/Main.json"] = R"({"objects": [{"template": "templates/T0.json"}]})";
+    for (int last : {58, 59})
+    {
+        files["templates/T2.json"] = NestedChildren(last - 1, R"({"name": "Bottom"})");
+        Reset();
+        EXPECT_EQ(engine->LoadSceneNow("Main"), last == 58) << last;
+        if (last == 58)
+            ASSERT_TRUE(Find("Bottom"));
+        else
+            EXPECT_TRUE(capture.Contains("objects nest deeper than 256 levels"));
+    }
+}
+
+// Each file of a chain loads (or proves) the next from inside its own load: 50,000 of them
+// would end the stack long before the chain.
+TEST_F(BadData, LongChainsOfFilesNamingFilesEndInAMessage)
+{
+    constexpr int n = 50000;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string next = std::to_string(i + 1);
+        files["settings/S" + std::to_string(i) + ".json"] =
+            R"({"type": "ActionSettings", "next": "settings/S)" + next + R"(.json"})";
+        files["templates/C" + std::to_string(i) + ".json"] =
+            R"({"name": "C", "components": [{"type": "Everything", "coinTemplate": "templates/C)" + next +
+            R"(.json"}]})";
+    }
+    files["settings/S" + std::to_string(n) + ".json"] = R"({"type": "ActionSettings"})";
+    files["templates/C" + std::to_string(n) + ".json"] = R"({"name": "C"})";
+    const std::string tooLong = "more than 32 settings and template files name each other in a chain";
+
+    std::string error;
+    EXPECT_FALSE(engine->Assets().LoadAsset("settings/S0.json", error));
+    EXPECT_NE(error.find("settings/S32.json: " + tooLong), std::string::npos) << error.substr(0, 2000);
+    EXPECT_EQ(error.rfind("settings/S0.json: asset ActionSettings, field \"next\": settings/S1.json", 0), 0u)
+        << error.substr(0, 2000);
+
+    Build({"Main"});
+    files["scenes/Main.json"] =
+        WithComponent(R"({"type": "Everything", "coinTemplate": "templates/C0.json"})");
+    EXPECT_FALSE(engine->LoadSceneNow("Main"));
+    const std::string& message = capture.Entries().back().text;
+    EXPECT_EQ(
+        message.rfind("scenes/Main.json: object \"A\", component Everything, field \"coinTemplate\"", 0), 0u)
+        << message.substr(0, 2000);
+    EXPECT_NE(message.find("templates/C32.json: " + tooLong), std::string::npos) << message.substr(0, 2000);
+    EXPECT_EQ(scene().ObjectCount(), 0u);
 }
 } // namespace
 } // namespace assets_test

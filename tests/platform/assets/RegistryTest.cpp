@@ -2,9 +2,12 @@
 // disk.
 #include "AssetsFixture.hpp"
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace assets_test
@@ -116,6 +119,37 @@ TEST(AssetPaths, NormalizeKeepsPathsInsideTheRoot)
     }
 }
 
+// The top of a 64-bit field is where a double's rounding hides an overflow: 2^63 compares equal to
+// double(LLONG_MAX) but converts to no long long.
+TEST(AssetRegistry, IntegersBeyondTheirFieldAreRefused)
+{
+    struct Case
+    {
+        double value;
+        long long lo, hi;
+        bool fits;
+    } cases[] = {
+        {9223372036854775808.0, LLONG_MIN, LLONG_MAX, false},
+        {-9223372036854775808.0, LLONG_MIN, LLONG_MAX, true},
+        {9223372036854774784.0, LLONG_MIN, LLONG_MAX, true}, // the largest double below 2^63
+        {1e300, LLONG_MIN, LLONG_MAX, false},
+        {-1e300, 0, LLONG_MAX, false},
+        {2147483648.0, INT_MIN, INT_MAX, false},
+        {-2147483648.0, INT_MIN, INT_MAX, true},
+    };
+    for (const Case& c : cases)
+    {
+        long long out = 0;
+        DecodeError e;
+        EXPECT_EQ(detail::DecodeInteger(DataValue(c.value), c.lo, c.hi, out, e), c.fits)
+            << FormatNumber(c.value) << ": " << e.what;
+        if (c.fits)
+            EXPECT_EQ(double(out), c.value);
+        else
+            EXPECT_NE(e.what.find("does not fit this integer field"), std::string::npos) << e.what;
+    }
+}
+
 TEST(AssetData, ObjectsKeepFileOrderAndDescribeTheirValues)
 {
     DataValue v;
@@ -137,6 +171,79 @@ TEST(AssetData, ObjectsKeepFileOrderAndDescribeTheirValues)
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
+// A recursive tree of a 1,000,000-deep file would overflow the stack in its destructor (and
+// under ASan, whose frames are larger, far sooner): the parse stops at the limit instead.
+TEST(AssetData, NestingBeyondTheLimitIsRefusedWithWhereItHappened)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* where; // null: the text parses
+    };
+    auto arrays = [](size_t depth, bool closed)
+    { return std::string(depth, '[') + (closed ? std::string(depth, ']') : std::string()); };
+    auto objects = [](size_t depth)
+    {
+        std::string s;
+        for (size_t i = 0; i < depth; ++i)
+            s += "{\"a\": ";
+        return s + "1" + std::string(depth, '}');
+    };
+    const Case cases[] = {
+        {"a million open arrays", arrays(1000000, false), "line 1, column 257"},
+        {"a million closed arrays", arrays(1000000, true), "line 1, column 257"},
+        {"at the limit", arrays(MaxJsonDepth, true), nullptr},
+        {"one past the limit", arrays(MaxJsonDepth + 1, true), "line 1, column 257"},
+        {"objects", objects(MaxJsonDepth + 1), "line 1, column 1537"},
+        {"brackets in strings and after newlines",
+         "[\"[[[\\\"[[\",\n" + std::string(MaxJsonDepth, '[') + std::string(MaxJsonDepth + 1, ']'),
+         "line 2, column 256"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DataValue v;
+        std::string error;
+        const bool ok = ParseJson(c.text, v, error);
+        EXPECT_EQ(ok, c.where == nullptr) << error;
+        if (!c.where)
+            continue;
+        EXPECT_NE(error.find("nested deeper than 256 arrays and objects"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+        EXPECT_TRUE(v.IsNull());
+    }
+}
+
+// The check of every key against the ones before it took 12 s for 100,000 keys.
+TEST(AssetData, DuplicateKeysAreFoundInLinearTime)
+{
+    auto object = [](int keys, bool duplicate)
+    {
+        std::string s = "{";
+        for (int i = 0; i < keys; ++i)
+            s += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+        s += duplicate ? "\"k7\": 0}" : "\"last\": 0}";
+        return s;
+    };
+    const std::string bad = object(200000, true), good = object(200000, false);
+    DataValue v;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ParseJson(bad, v, error));
+    EXPECT_NE(error.find("duplicate key \"k7\""), std::string::npos) << error;
+    ASSERT_TRUE(ParseJson(good, v, error)) << error;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(v.Members().size(), 200001u);
+    EXPECT_EQ(v.Find("k199999")->AsNumber(), 199999);
+    // About 0.1 s optimised; the bound leaves room for a sanitizer build on a loaded machine.
+    EXPECT_LT(seconds, 10.0);
+
+    // Small objects, below the size that builds an index, are checked too.
+    EXPECT_FALSE(ParseJson(R"({"a": 1, "b": 2, "a": 3})", v, error));
+    EXPECT_NE(error.find("duplicate key \"a\""), std::string::npos) << error;
+}
+
 TEST(AssetFiles, ScenesLoadFromTheAssetsDirectory)
 {
     namespace fs = std::filesystem;
@@ -144,7 +251,8 @@ TEST(AssetFiles, ScenesLoadFromTheAssetsDirectory)
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "settings");
     auto write = [&](const char* path, const char* text) { std::ofstream(root / path) << text; };
-    write("build.json", R"({"scenes": ["scenes/Main.json", "scenes/Broken.json"]})");
+    write("build.json", R"({"scenes": ["scenes/Main.json", "scenes/Broken.json", "scenes/Folder.json",
+        "scenes/Fifo.json", "scenes/Huge.json"]})");
     write("scenes/Main.json", R"({"objects": [{"name": "E", "components": [
         {"type": "Everything", "settings": "settings/Game.json"}]}]})");
     write("settings/Game.json", R"({"type": "TestSettings", "count": 8})");
@@ -160,6 +268,21 @@ TEST(AssetFiles, ScenesLoadFromTheAssetsDirectory)
         EXPECT_EQ(e->GetComponent<Everything>()->settings->count, 8);
         EXPECT_FALSE(engine.LoadSceneNow("Broken"));
         EXPECT_TRUE(capture.Contains("scenes/Broken.json: cannot read the file: No such file or directory"));
+        // Files that are not regular files, or larger than any data file, are not read at all.
+        fs::create_directory(root / "scenes/Folder.json");
+        ASSERT_EQ(::mkfifo((root / "scenes/Fifo.json").c_str(), 0600), 0);
+        std::ofstream(root / "scenes/Huge.json").close();
+        fs::resize_file(root / "scenes/Huge.json", AssetDatabase::MaxFileBytes + 1);
+        const std::pair<const char*, const char*> unreadable[] = {
+            {"Folder", "scenes/Folder.json: cannot read the file: it is a directory, not a regular file"},
+            {"Fifo", "scenes/Fifo.json: cannot read the file: it is a FIFO, not a regular file"},
+            {"Huge", "scenes/Huge.json: cannot read the file: it is larger than 64 MiB"},
+        };
+        for (const auto& [scene, message] : unreadable)
+        {
+            EXPECT_FALSE(engine.LoadSceneNow(scene)) << scene;
+            EXPECT_TRUE(capture.Contains(message)) << capture.Entries().back().text;
+        }
     }
     fs::remove_all(root);
 }

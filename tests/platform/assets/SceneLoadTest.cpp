@@ -1,6 +1,7 @@
 // Good loads: field binding, references, shared assets, templates, hook order, callback lists.
 #include "AssetsFixture.hpp"
 
+#include <chrono>
 #include <cmath>
 
 namespace assets_test
@@ -363,6 +364,44 @@ TEST_F(SceneLoad, SettingsFilesHoldCallbackListsTemplatesAndOtherAssets)
     EXPECT_TRUE(capture.Contains("from settings"));
     EXPECT_FALSE(engine->Assets().LoadAsset<TestSettings>("settings/Actions.json", error));
     EXPECT_NE(error.find("not TestSettings"), std::string::npos) << error;
+}
+// Every object once built its path from its parents' names, for messages it mostly never gave:
+// thousands of objects under long-named parents copied gigabytes. A deep and a wide tree with
+// their messages still naming the whole path.
+TEST_F(SceneLoad, ObjectsUnderLongPathsLoadInTimeAndMessagesNameTheirPath)
+{
+    const std::string longName(64 * 1024, 'n');
+    std::string tree;
+    constexpr int depth = 100, leaves = 5000;
+    for (int i = 0; i < depth; ++i)
+        tree += R"({"name": ")" + longName + R"(", "children": [)";
+    for (int i = 0; i < leaves; ++i)
+        tree += std::string(i ? ", " : "") + R"({"name": "Leaf)" + std::to_string(i) + "\"}";
+    const std::string closing = [&]
+    {
+        std::string s;
+        for (int i = 0; i < depth; ++i)
+            s += "]}";
+        return s;
+    }();
+    Build({"Main", "Bad"});
+    files["scenes/Main.json"] = "{\"objects\": [" + tree + closing + "]}";
+    files["scenes/Bad.json"] = "{\"objects\": [" + tree + R"(, {"name": "Last", "sped": 1})" + closing + "]}";
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine->LoadSceneNow("Main"));
+    EXPECT_EQ(scene().ObjectCount(), size_t(depth + leaves));
+    EXPECT_FALSE(engine->LoadSceneNow("Bad"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Under half a second optimised; four minutes before.
+    EXPECT_LT(seconds, 20.0);
+
+    std::string path;
+    for (int i = 0; i < depth; ++i)
+        path += longName + "/";
+    const std::string& message = capture.Entries().back().text;
+    EXPECT_EQ(message.rfind("scenes/Bad.json: object \"" + path + "Last\": unknown key \"sped\"", 0), 0u)
+        << message.substr(0, 300);
 }
 } // namespace
 } // namespace assets_test

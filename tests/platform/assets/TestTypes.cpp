@@ -21,7 +21,8 @@ void RegisterTestTypes(Registry& r)
     r.AddAsset<ActionSettings>("ActionSettings")
         .Field("actions", &ActionSettings::actions)
         .Field("spawn", &ActionSettings::spawn)
-        .Field("nested", &ActionSettings::nested);
+        .Field("nested", &ActionSettings::nested)
+        .Field("next", &ActionSettings::next);
     r.AddComponent<Speaker>("Speaker").Field("word", &Speaker::word);
     r.AddComponent<Coin>("Coin")
         .Field("value", &Coin::value)

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -28,12 +30,15 @@ InputScript Parse(const std::string& text)
 
 TEST(InputScriptFormat, MalformedScriptsNameTheEventAndWhatWasExpected)
 {
+    const std::string deep = "{\"events\": " + std::string(100000, '[');
     struct Case
     {
         const char* text;
         const char* message;
     } cases[] = {
         {R"({"events": [)", "input script bad.json: "},
+        {deep.c_str(),
+         "input script bad.json: nested deeper than 256 arrays and objects at line 1, column 267"},
         {R"([1, 2])", "input script bad.json: expected an object with \"events\", got an array"},
         {R"({"event": []})", "unknown key \"event\" (a script has seed, screen, frames and events)"},
         {R"({"events": {}})", "events: expected an array of events, got an object"},
@@ -57,8 +62,26 @@ TEST(InputScriptFormat, MalformedScriptsNameTheEventAndWhatWasExpected)
         {R"({"events": [{"time": 1, "jump": true}]})", "events[0]: unknown key \"jump\""},
         {R"({"frames": [0.02, -1]})", "frames[1]: a frame cannot last less than 0 seconds"},
         {R"({"seed": -3})", "seed: expected a whole number from 0 to"},
-        {R"({"seed": "12x"})", "seed: expected a whole number, 0 or more, got \"12x\""},
-        {R"({"screen": [540.5, 960]})", "screen: expected whole numbers of pixels, at least 1"},
+        {R"({"seed": "12x"})", "seed: expected a whole number from 0 to 18446744073709551615, got \"12x\""},
+        {R"({"seed": " -1"})", "seed: expected a whole number from 0 to"},
+        {R"({"seed": "18446744073709551616"})", "seed: expected a whole number from 0 to"},
+        {R"({"seed": 1e300})", "seed: expected a whole number from 0 to"},
+        {R"({"screen": [540.5, 960]})",
+         "screen: expected whole numbers of pixels from 1 to 16384, got [540.5, 960]"},
+        // Numbers beyond what the script's fields hold: floats, and screen sides kept as ints.
+        {R"({"screen": [1e10, 960]})",
+         "screen: expected whole numbers of pixels from 1 to 16384, got [10000000000, 960]"},
+        {R"({"screen": [540, -2]})", "screen: expected whole numbers of pixels from 1 to 16384"},
+        {R"({"events": [{"time": 1, "screen": [3e9, 3e9]}]})",
+         "events[0].screen: expected whole numbers of pixels"},
+        {R"({"frames": [0.02, 1e39]})", "frames[1]: 1e+39 is beyond the range of a float (3.40282347e+38)"},
+        {R"({"events": [{"time": 1, "stick": [0, -1e39]}]})",
+         "events[0].stick[1]: -1e+39 is beyond the range"},
+        {R"({"events": [{"time": 1, "pointerDown": [4e38, 0]}]})",
+         "events[0].pointerDown[0]: 4e+38 is beyond"},
+        {R"({"events": [{"time": 1, "pointerUp": [1, 2], "touch": 1e300}]})",
+         "events[0].touch: expected a whole number from -2147483648"},
+        {R"({"seed": "+7"})", "seed: expected a whole number from 0 to"},
     };
     for (const Case& c : cases)
     {
@@ -188,7 +211,7 @@ TEST_F(InputScriptTest, ARecordedRunReplaysToTheSamePositions)
                 in.Push(InputEvent::KeyUp(Key::D));
             const float dt = rng.Range(0.008f, 0.04f);
             live.Frame(dt);
-            recorder.AfterFrame(dt);
+            recorder.AfterFrame();
         }
         livePosition = w.transform().Position();
         liveClicks = w.clicks;
@@ -210,6 +233,22 @@ TEST_F(InputScriptTest, ARecordedRunReplaysToTheSamePositions)
     EXPECT_EQ(w.transform().Position(), livePosition);
     EXPECT_EQ(w.clicks, liveClicks);
     EXPECT_TRUE(player.EventsDone());
+}
+
+// An infinite frame put the clock at infinity, and its recording wrote "inf", which no reader
+// takes: the engine runs such a frame as none, and the recording says so.
+TEST_F(InputScriptTest, AFrameOfNoFiniteLengthRunsAsNoneAndIsRecordedAsNone)
+{
+    InputRecorder recorder(engine);
+    for (float dt : {0.02f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                     -1.0f, 0.02f})
+    {
+        engine.Frame(dt);
+        recorder.AfterFrame();
+    }
+    EXPECT_NEAR(engine.Time().time, 0.04, 1e-6);
+    EXPECT_EQ(Parse(FormatInputScript(recorder.Script())).frames,
+              (std::vector<float>{0.02f, 0, 0, 0, 0.02f}));
 }
 
 TEST_F(InputScriptTest, EventsAreFedBeforeTheFirstFrameAtOrAfterTheirTimeAndTapsLastAFrame)
@@ -270,10 +309,21 @@ TEST(InputScriptApp, AMalformedScriptIsABadDataFileAndTheOptionsParse)
               std::string::npos)
         << err.str();
 
-    parsed.options.inputScript = (dir / "missing.json").string();
-    err.str("");
-    EXPECT_EQ(RunApp(parsed.options, nullptr, out, err), 2);
-    EXPECT_NE(err.str().find("missing.json: cannot be opened"), std::string::npos) << err.str();
+    // What cannot be read at all: /dev/zero would be read without end, a FIFO waited on.
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> unreadable[] = {
+        {(dir / "missing.json").string(), "cannot be read: No such file or directory"},
+        {dir.string(), "cannot be read: it is a directory, not a regular file"},
+        {(dir / "fifo.json").string(), "cannot be read: it is a FIFO, not a regular file"},
+        {"/dev/zero", "cannot be read: it is a device, not a regular file"},
+    };
+    for (const auto& [file, message] : unreadable)
+    {
+        parsed.options.inputScript = file;
+        err.str("");
+        EXPECT_EQ(RunApp(parsed.options, nullptr, out, err), 2) << file;
+        EXPECT_NE(err.str().find("input script " + file + ": " + message), std::string::npos) << err.str();
+    }
     fs::remove_all(dir);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Agents: walking around obstacles, arrival, the enabled flag, velocity, snapping, failures.
 #include "NavigationFixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -417,5 +418,167 @@ TEST_F(NavAgent, DestroyingAWalkingAgentLeavesTheCrowd)
     Frames(1);
     EXPECT_EQ(nav().CrowdAgentCount(), 1);
     Frames(10);
+}
+
+TEST_F(NavAgent, AgentsSentToOneSpotFromAroundItArriveWhereTheCrowdHoldsThem)
+{
+    // Without a rule for the crowd they stall for ever a radius from the spot, pushing each other.
+    for (int count : {2, 3})
+    {
+        SCOPED_TRACE(count);
+        Floor({0, 0, 0}, {20, 1, 20});
+        ASSERT_TRUE(nav().Rebuild());
+        const Vec3 spot{1, 0, 1};
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < count; ++i)
+        {
+            const float angle = 2 * 3.14159265f * float(i) / float(count);
+            NavMeshAgent& a = Agent(spot + Vec3(std::cos(angle), 0, std::sin(angle)) * 2.0f);
+            a.radius = 0.3f;
+            a.stoppingDistance = 0.1f;
+            a.SetDestination(spot);
+            agents.push_back(&a);
+        }
+        auto all = [&] {
+            return std::all_of(agents.begin(), agents.end(), [](NavMeshAgent* a) { return a->HasArrived(); });
+        };
+        float nearest = 1e9f;
+        EXPECT_TRUE(RunUntil(all, 3,
+                             [&]
+                             {
+                                 for (NavMeshAgent* a : agents)
+                                     nearest = std::min(nearest, Distance(a->transform().Position(), spot));
+                             }));
+        EXPECT_GT(nearest, 0.2f) << "none of them got onto the spot: they were held off";
+        for (NavMeshAgent* a : agents)
+            EXPECT_LE(a->RemainingDistance(), a->stoppingDistance + 0.6f);
+
+        // The report of a hold forgets nothing: once the others step away the last one walks on
+        // and arrives on the spot itself.
+        for (size_t i = 1; i < agents.size(); ++i)
+            agents[i]->SetEnabled(false);
+        Frames(1);
+        EXPECT_FALSE(agents[0]->HasArrived());
+        EXPECT_TRUE(RunUntil([&] { return agents[0]->RemainingDistance() <= 0.1f; }, 2));
+        EXPECT_TRUE(agents[0]->HasArrived());
+
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+    }
+}
+
+TEST_F(NavAgent, AnAgentCrossingTheSpotDoesNotCutAnApproachShort)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    NavMeshAgent& walker = Agent({-4, 0, 0}, "walker");
+    NavMeshAgent& passer = Agent({0, 0, -3.5f}, "passer");
+    walker.stoppingDistance = passer.stoppingDistance = 0.1f;
+    walker.SetDestination({0, 0, 0});
+    passer.SetDestination({0, 0, 5});
+    bool early = false;
+    float passed = 1e9f;
+    EXPECT_TRUE(RunUntil([&] { return walker.HasArrived(); }, 5,
+                         [&]
+                         {
+                             early = early || (walker.HasArrived() && walker.RemainingDistance() > 0.1f);
+                             passed = std::min(passed, Distance(passer.transform().Position(), {0, 0, 0}));
+                         }));
+    EXPECT_LT(passed, 0.5f) << "the passer should cross the spot while the walker comes";
+    EXPECT_FALSE(early);
+}
+
+// The player's body in the crowd: moved by its own code, steered round and pushed off by the
+// agents, never moved by them, and no reason for a deadlock where it stands on their goal.
+class NavObstacle : public NavAgent
+{
+protected:
+    NavMeshAgent& Obstacle(Vec3 at)
+    {
+        NavMeshAgent& o = Agent(at, "obstacle");
+        o.obstacle = true;
+        o.radius = 0.5f;
+        // Enabled as it was added, it joined as a plain agent would, onto the mesh's surface.
+        o.transform().SetPosition(at);
+        return o;
+    }
+};
+
+TEST_F(NavObstacle, AWalkerGoesRoundItAndItStaysWhereItsObjectIs)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    NavMeshAgent& obstacle = Obstacle({0, 0, 0.1f});
+    EXPECT_FALSE(obstacle.SetDestination({3, 0, 3})) << "it takes no destination";
+    NavMeshAgent& walker = Agent({-5, 0, 0});
+    walker.stoppingDistance = 0.1f;
+    ASSERT_TRUE(walker.SetDestination({5, 0, 0}));
+    float closest = 1e9f;
+    EXPECT_TRUE(
+        RunUntil([&] { return walker.HasArrived(); }, 10,
+                 [&] {
+                     closest = std::min(closest, Distance(walker.transform().Position(), {0, 0, 0.1f}));
+                 }));
+    EXPECT_GT(closest, 0.75f) << "through the obstacle";
+    EXPECT_EQ(obstacle.transform().Position(), Vec3(0, 0, 0.1f));
+    EXPECT_TRUE(obstacle.IsOnNavMesh());
+}
+
+TEST_F(NavObstacle, MovedThroughAStandingAgentItPushesItAsideAndTheAgentGoesBack)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    NavMeshAgent& standing = Agent({0, 0, 0});
+    standing.stoppingDistance = 0.1f;
+    standing.SetDestination({0, 0, 0});
+    NavMeshAgent& obstacle = Obstacle({0, 0, -4});
+    Frames(2);
+    // Walked across at 3 m/s by its own code, as the player's body is.
+    float closest = 1e9f;
+    for (float z = -4; z <= 4; z += 3 * Dt)
+    {
+        obstacle.transform().SetPosition({0, 0, z});
+        engine.Frame(Dt);
+        EXPECT_EQ(obstacle.transform().Position(), Vec3(0, 0, z)) << "the crowd moved it";
+        closest = std::min(closest, Distance(standing.transform().Position(), {0, 0, z}));
+    }
+    EXPECT_GT(closest, 0.6f) << "walked through";
+    EXPECT_NEAR(obstacle.Velocity().z, 3, 0.1f);
+    EXPECT_TRUE(RunUntil([&] { return Distance(standing.transform().Position(), {0, 0, 0}) < 0.15f; }, 5));
+}
+
+TEST_F(NavObstacle, StandingOnAWalkersGoalItHoldsTheWalkerOffWithoutADeadlock)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    NavMeshAgent& obstacle = Obstacle({2, 0, 0});
+    NavMeshAgent& walker = Agent({-3, 0, 0});
+    walker.stoppingDistance = 0.1f;
+    walker.SetDestination({2, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return walker.HasArrived(); }, 6)) << "stalled for ever";
+    EXPECT_GT(Distance(walker.transform().Position(), {2, 0, 0}), 0.6f);
+    // The obstacle steps away: the walker goes on onto its goal.
+    obstacle.transform().SetPosition({2, 0, 4});
+    EXPECT_TRUE(RunUntil([&] { return walker.RemainingDistance() <= 0.1f; }, 3));
+}
+
+TEST_F(NavObstacle, OverACutOutItLeavesTheCrowdAndComesBackOffIt)
+{
+    WalledPark();
+    NavMeshAgent& obstacle = Obstacle({-4, 0, 0});
+    Frames(2);
+    ASSERT_TRUE(obstacle.IsOnNavMesh());
+    const int inCrowd = nav().CrowdAgentCount();
+    // In the middle of the wall: no obstacle at the wall's edge where the object is not.
+    obstacle.transform().SetPosition({0, 0, 0});
+    Frames(2);
+    EXPECT_FALSE(obstacle.IsOnNavMesh());
+    EXPECT_EQ(nav().CrowdAgentCount(), inCrowd - 1);
+    EXPECT_EQ(obstacle.transform().Position(), Vec3(0, 0, 0));
+    obstacle.transform().SetPosition({3, 0, 0});
+    Frames(2);
+    EXPECT_TRUE(obstacle.IsOnNavMesh());
+    EXPECT_EQ(obstacle.transform().Position(), Vec3(3, 0, 0));
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -52,6 +53,8 @@ const char* StepName(Step s)
 struct ScriptedFiles : PreferencesFiles
 {
     std::optional<Step> failAt;
+    // Renames to a path with this ending fail.
+    std::string failRenameTo;
     std::vector<std::string> calls;
 
     bool Fail(Step s, std::string& error)
@@ -75,11 +78,6 @@ struct ScriptedFiles : PreferencesFiles
     {
         calls.push_back("Remove");
         return PreferencesFiles::Remove(path, error);
-    }
-    bool Copy(const std::string& from, const std::string& to, std::string& error) override
-    {
-        calls.push_back("Copy");
-        return PreferencesFiles::Copy(from, to, error);
     }
     bool MakeDirectories(const std::string& dir, std::string& error) override
     {
@@ -115,6 +113,11 @@ struct ScriptedFiles : PreferencesFiles
     bool Rename(const std::string& from, const std::string& to, std::string& error) override
     {
         calls.push_back("Rename");
+        if (!failRenameTo.empty() && to.ends_with(failRenameTo))
+        {
+            error = "injected failure";
+            return false;
+        }
         return !Fail(Step::Rename, error) && PreferencesFiles::Rename(from, to, error);
     }
     void SyncDirectory(const std::string& dir) override
@@ -310,6 +313,16 @@ TEST_F(PreferencesStoreTest, AnUnreadableFileGivesTheDefaultsAndOneWarning)
     EXPECT_TRUE(capture.Contains(File()));
 }
 
+// Opening a FIFO waits for a writer, and reading a device need never end: neither is read.
+TEST_F(PreferencesStoreTest, AFifoInPlaceOfTheFileGivesTheDefaultsWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    PreferencesStore store(dir);
+    EXPECT_TRUE(store.Values().empty());
+    EXPECT_EQ(CountAt(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture.Contains("it is a FIFO, not a regular file"));
+}
+
 TEST_F(PreferencesStoreTest, ADamagedFileStaysUntilTheNextWriteWhichKeepsItAsBad)
 {
     const std::string damaged = R"({"Level": "x", "CountCoin": 40})";
@@ -326,6 +339,43 @@ TEST_F(PreferencesStoreTest, ADamagedFileStaysUntilTheNextWriteWhichKeepsItAsBad
     PreferencesStore fresh(dir);
     EXPECT_EQ(fresh.Values(), (std::map<std::string, int>{{"CountCoin", 40}, {"Level", 3}}));
     EXPECT_EQ(CountAt(LogLevel::Warning), 0);
+}
+
+TEST_F(PreferencesStoreTest, ADamagedFileIsNeverReplacedUnlessItIsKeptWhole)
+{
+    const std::string damaged = R"({"Level": "x", "CountCoin": 40, "Padding": [1, 2, 3, 4, 5, 6, 7, 8]})";
+    {
+        // Put aside by a rename, it takes no room on the disk and cannot be cut short.
+        WriteText(File(), damaged);
+        ScriptedFiles* files = nullptr;
+        auto store = Scripted(dir, files);
+        store->SetInt("Level", 3);
+        EXPECT_TRUE(store->Save());
+        EXPECT_EQ(ReadText(File() + ".bad"), damaged);
+        EXPECT_EQ(PreferencesStore(dir).Values(),
+                  (std::map<std::string, int>{{"CountCoin", 40}, {"Level", 3}}));
+        fs::remove(File() + ".bad");
+    }
+    {
+        // Keeping it aside fails: it stays in place, untouched, and the write waits.
+        WriteText(File(), damaged);
+        Log::Clear();
+        ScriptedFiles* files = nullptr;
+        auto store = Scripted(dir, files);
+        files->failRenameTo = ".bad";
+        store->SetInt("Level", 3);
+        EXPECT_FALSE(store->Save());
+        EXPECT_TRUE(store->Dirty());
+        EXPECT_EQ(ReadText(File()), damaged);
+        EXPECT_FALSE(fs::exists(File() + ".bad"));
+        EXPECT_FALSE(fs::exists(Temp()));
+        EXPECT_EQ(CountAt(LogLevel::Error), 1);
+        EXPECT_TRUE(capture.Contains(File() + ".bad")) << FirstAt(LogLevel::Error);
+
+        files->failRenameTo.clear();
+        EXPECT_TRUE(store->Save()) << "the next save retries";
+        EXPECT_EQ(ReadText(File() + ".bad"), damaged);
+    }
 }
 
 TEST_F(PreferencesStoreTest, AWriteFailingAtAnyStepLeavesTheOldOrTheNewValues)
@@ -401,6 +451,25 @@ TEST_F(PreferencesStoreTest, ATempFileLeftByACrashIsIgnoredAndRemoved)
     }
 }
 
+TEST_F(PreferencesStoreTest, WithNoFileATempFileThatParsesIsTheNewFileAndIsPutInPlace)
+{
+    // A crash between putting a damaged file aside and renaming the new one in place.
+    WriteText(File() + ".bad", R"({"Level": "x"})");
+    WriteText(Temp(), "{\n  \"CountCoin\": 40,\n  \"Level\": 3\n}\n");
+    EXPECT_EQ(PreferencesStore(dir).Values(), (std::map<std::string, int>{{"CountCoin", 40}, {"Level", 3}}));
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_TRUE(fs::exists(File()));
+
+    // Cut short by a crash mid-write, it never parses and is dropped.
+    fs::remove(File());
+    WriteText(Temp(), "{\n  \"CountCoin\": 40,\n  \"Level\": 3\n");
+    Log::Clear();
+    EXPECT_TRUE(PreferencesStore(dir).Values().empty());
+    EXPECT_FALSE(fs::exists(Temp()));
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(CountAt(LogLevel::Warning), 0);
+}
+
 TEST_F(PreferencesStoreTest, AnInMemoryStoreTouchesNoFile)
 {
     ScriptedFiles* files = nullptr;
@@ -447,6 +516,67 @@ TEST_F(PreferencesStoreTest, TheEngineSavesAtTheEndOfAFrame)
     engine.Preferences().SetInt("Level", 5);
     engine.Shutdown();
     EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 5);
+}
+
+TEST_F(PreferencesStoreTest, TheEngineWritesItsDocumentsWithThePreferencesAndAtAFlush)
+{
+    EngineOptions options;
+    options.dataDir = dir;
+    Engine engine(options);
+    PreferencesStore& park = engine.Document("park.json");
+    EXPECT_EQ(&engine.Document("park.json"), &park);
+    park.SetInt("bought", 1);
+    engine.Frame(0.02f);
+    auto onDisk = [&] { return PreferencesStore(dir, nullptr, "park.json", "Park").GetInt("bought", 0); };
+    EXPECT_EQ(onDisk(), 1);
+    // Within the second after a write, only a flush writes; it lets subscribers put their state
+    // in first.
+    engine.OnFlushStores.Subscribe([&] { park.SetInt("bought", 3); });
+    park.SetInt("bought", 2);
+    engine.Frame(0.02f);
+    EXPECT_EQ(onDisk(), 1);
+    engine.FlushStores();
+    EXPECT_EQ(onDisk(), 3);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "preferences.json")) << "nothing changed in the preferences";
+}
+
+TEST_F(PreferencesStoreTest, ADamagedDocumentWarnsUnderItsOwnNameAndIsKeptAside)
+{
+    std::ofstream(fs::path(dir) / "park.json") << "{\"bought\": ";
+    LogCapture log;
+    EngineOptions options;
+    options.dataDir = dir;
+    Engine engine(options);
+    PreferencesStore& park = engine.Document("park.json");
+    EXPECT_TRUE(park.FileDamaged());
+    EXPECT_TRUE(park.Values().empty());
+    EXPECT_EQ(CountAt(LogLevel::Warning), 1);
+    EXPECT_EQ(FirstAt(LogLevel::Warning).rfind("Park file ", 0), 0u) << FirstAt(LogLevel::Warning);
+    park.SetInt("bought", 1);
+    engine.FlushStores();
+    EXPECT_FALSE(park.FileDamaged());
+    EXPECT_EQ(ReadText((fs::path(dir) / "park.json.bad").string()), "{\"bought\": ");
+}
+
+TEST_F(PreferencesStoreTest, ADocumentNameThatIsNoPlainFileNameIsKeptInMemory)
+{
+    const fs::path data = fs::path(dir) / "data";
+    for (const std::string name : {"../park.json", "sub/park.json", "/tmp/park.json", ".park", "", "a\\b"})
+    {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EngineOptions options;
+        options.dataDir = data.string();
+        Engine engine(options);
+        PreferencesStore& store = engine.Document(name);
+        EXPECT_TRUE(store.InMemory());
+        EXPECT_EQ(CountAt(LogLevel::Error), 1);
+        store.SetInt("x", 1);
+        engine.FlushStores();
+        EXPECT_EQ(store.GetInt("x", 0), 1);
+    }
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "park.json"));
 }
 
 TEST(PreferencesStoreDefaultDataDir, FollowsXdgDataHomeElseHome)
