@@ -1,13 +1,17 @@
 // Drawing a frame: a park of about 300 meshes (floor, paths, fence, trampolines, characters,
 // coins, trees) and a little UI at 540 x 960, offscreen, with whatever GL the machine has (Mesa's
-// software rasteriser here). Skipped when no GL context can be made.
+// software rasteriser here). Skipped when no GL context can be made. RenderListPark is the
+// headless step of the same frame alone (no GL): building its render list.
 //
 // TP_RENDER_OUT=DIR keeps the benchmarked frame as DIR/park.png.
+#include "AllocationCounter.hpp"
+
 #include "platform/backends/Backend.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/GLRenderer.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderListBuilder.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/ui/UISystem.hpp"
@@ -203,4 +207,26 @@ void BM_RenderParkFrame(benchmark::State& state)
 }
 // The argument is the multisampling of the offscreen target.
 BENCHMARK(BM_RenderParkFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderListPark(benchmark::State& state)
+{
+    Engine engine;
+    engine.Input().SetScreenSize(540, 960);
+    Park park(engine);
+    park.Build();
+    engine.Frame(1.0f / 60);
+    RenderListBuilder builder(engine);
+    RenderList list;
+    builder.Build(list); // meshes, textures and the font are made on first sight
+    const uint64_t before = bench::Allocations();
+    for (auto _ : state)
+    {
+        builder.Build(list);
+        benchmark::DoNotOptimize(list.instances.data());
+    }
+    state.counters["allocsPerFrame"] = double(bench::Allocations() - before) / double(state.iterations());
+    state.counters["meshes"] = double(list.stats.meshes);
+    state.counters["drawCalls"] = double(list.stats.drawCalls);
+}
+BENCHMARK(BM_RenderListPark)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -2,62 +2,33 @@
 
 #include "platform/input/InputSystem.hpp"
 #include "platform/loop/Engine.hpp"
-#include "platform/scene/Scene.hpp"
+#include "platform/render/RenderWorld.hpp"
+#include "platform/scene/GameObject.hpp"
 
 #include <cmath>
 
 namespace platform
 {
-namespace
+Camera::~Camera()
 {
-// The main camera is asked for every physics step by some components; a scan of the scene is
-// only needed after a camera came or went, which bumps the epoch.
-uint64_t gCameraEpoch = 1;
-struct MainCache
-{
-    const Engine* engine = nullptr;
-    uint64_t epoch = 0;
-    Ref<Camera> camera;
-};
-MainCache gMain;
-} // namespace
+    // Only reachable without onDisabled if the scene skipped it; never leave a dangling member.
+    if (renderSlot_ >= 0)
+        GetEngine().Rendering().Leave(*this);
+}
 
 Camera* Camera::Main(Engine& engine)
 {
-    if (gMain.engine == &engine && gMain.epoch == gCameraEpoch && (gMain.camera || !gMain.camera.WasSet()))
-        return gMain.camera.Get();
-    Camera* first = nullptr;
-    Camera* main = nullptr;
-    for (const auto& o : engine.GetScene().Objects())
-    {
-        if (!o->ActiveInHierarchy())
-            continue;
-        for (const auto& c : o->Components())
-            if (typeid(*c) == typeid(Camera) && c->IsActiveAndEnabled())
-            {
-                auto* cam = static_cast<Camera*>(c.get());
-                if (!first)
-                    first = cam;
-                if (cam->isMain && !main)
-                    main = cam;
-            }
-        if (main)
-            break;
-    }
-    gMain.engine = &engine;
-    gMain.epoch = gCameraEpoch;
-    gMain.camera.Reset(main ? main : first);
-    return gMain.camera.Get();
+    return engine.Rendering().MainCamera();
 }
 
 void Camera::onEnabled()
 {
-    ++gCameraEpoch;
+    GetEngine().Rendering().Join(*this);
 }
 
 void Camera::onDisabled()
 {
-    ++gCameraEpoch;
+    GetEngine().Rendering().Leave(*this);
 }
 
 Vec2 Camera::PixelSize() const

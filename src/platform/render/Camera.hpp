@@ -6,9 +6,10 @@
 // from the bottom-left corner, y up, the same space as pointer input and screen-space canvases;
 // their z is the depth: the distance in front of the camera along its forward, negative behind.
 //
-// The main camera is the first enabled camera, in scene order, marked `isMain`, or else the
-// first enabled camera; null when there is none. The answer is kept until a camera is enabled or
-// disabled, so flip `isMain` on a camera before it is enabled (or re-enable it).
+// The main camera is the first enabled camera marked `isMain`, in the order the cameras were
+// enabled, or else the first enabled camera; null when there is none. Enabled cameras are on the
+// engine's render world roster (RenderWorld.hpp), so the answer needs no search of the scene and
+// follows a change of `isMain` at once.
 //
 // The matrices follow GL: the view matrix maps the world into a right-handed eye space looking
 // down -Z (the world's left-handed +Z forward turned round), and the projection maps it to clip
@@ -35,6 +36,8 @@ public:
     bool isMain = false;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
+    ~Camera() override;
+
     static Camera* Main(Engine& engine);
 
     float Aspect() const;
@@ -59,8 +62,12 @@ public:
     void onDisabled() override;
 
 private:
+    friend class RenderWorld;
+
     // Camera-local direction (x right, y up, z forward) through a screen point, at depth 1.
     Vec3 LocalDirection(Vec2 screen) const;
+
+    int renderSlot_ = -1; // in the render world's roster
 };
 
 // The camera types for data files: Camera and FollowCamera.

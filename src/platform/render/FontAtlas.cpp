@@ -1,11 +1,11 @@
 #include "platform/render/FontAtlas.hpp"
 
+#include "platform/files/ReadFile.hpp"
+
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace platform
 {
@@ -50,13 +50,15 @@ FontAtlas::~FontAtlas()
 
 bool FontAtlas::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The largest fonts (whole CJK sets) are some 20 MB.
+    constexpr size_t maxFontBytes = size_t(64) << 20;
+    std::string data, problem;
+    if (ReadWholeFile(path, maxFontBytes, data, problem) != ReadFileResult::Ok)
     {
-        error = "cannot open the font " + path;
+        error = "cannot read the font " + path + ": " + problem;
         return false;
     }
-    fontFile_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fontFile_.assign(data.begin(), data.end());
     delete font_;
     font_ = new Font;
     if (!stbtt_InitFont(&font_->info, fontFile_.data(), stbtt_GetFontOffsetForIndex(fontFile_.data(), 0)))

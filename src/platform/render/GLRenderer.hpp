@@ -1,21 +1,6 @@
-// The drawing side: turns what the scene holds into pixels with OpenGL 3.3 core (or ES 3.0),
-// through libepoxy. The only file set of the runtime that calls GL.
-//
-// It is an engine system whose render pass (step 9 of the frame) draws, from the main camera:
-//   1. the camera's background colour (a default sky when there is no camera: UI still draws);
-//   2. every enabled, visible MeshRenderer and SkinnedMeshRenderer on an active object, with its
-//      procedural mesh (ProceduralMesh.hpp), its material colour and texture (ProceduralTexture.hpp
-//      or a picture under the assets root), and up to four blend-shape weights deforming it; lit
-//      per vertex by a sun and a soft sky-and-ground ambient; opaque ones first, then blob shadows
-//      under the meshes that cast them, then translucent ones (material alpha below 1, or a texture
-//      with clear pixels) far to near. Meshes outside the view are skipped, and a mesh less than
-//      about 24 pixels across on screen is drawn in its far version;
-//   3. particles facing the camera, as soft dots or as flat paper flakes (ParticleLook), and
-//      world-space canvases, depth-tested against the scene;
-//   4. screen-space canvases on top, in the UI facility's draw order: images (a plain rectangle,
-//      or a sprite) and texts (a distance-field atlas of the Text's font file under the assets
-//      root, else DejaVu Sans Bold), each with its colour and its canvas groups' alpha; then a
-//      ring and a knob for every held joystick that has no base image of its own.
+// The drawing side, as an engine system: its render pass (step 9 of the frame) builds the frame's
+// render list without GL (RenderListBuilder.hpp: culling, far meshes, shadows, order, the UI draw
+// list, the overlays) and hands it to the GL step (GLDraw.hpp), which only uploads and draws it.
 // A missing mesh, texture or font is said once in the log; the rest of the frame still draws.
 //
 // The app registers it when it has a window; headless runs never make one, so the engine runs
@@ -27,11 +12,12 @@
 // window is, or with no display at all.
 #pragma once
 
-#include "common/Math.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/render/GLDraw.hpp"
 #include "platform/render/ImageFile.hpp"
+#include "platform/render/RenderList.hpp"
+#include "platform/render/RenderListBuilder.hpp"
 
-#include <memory>
 #include <string>
 
 namespace platform
@@ -43,14 +29,6 @@ struct RenderSettings
     std::string fontPath; // empty: DejaVu Sans Bold
 };
 
-struct RenderStats
-{
-    int drawCalls = 0;
-    int meshes = 0; // mesh renderers drawn
-    long triangles = 0;
-    int uiQuads = 0;
-};
-
 class GLRenderer final : public EngineSystem
 {
 public:
@@ -59,8 +37,8 @@ public:
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
-    // Compiles the shaders and bakes the font. False, with a message, when GL refuses; a missing
-    // font only costs the text (one warning).
+    // Compiles the shaders and bakes the default font. False, with a message, when GL refuses; a
+    // missing font only costs the text (one warning).
     bool Init(std::string& error);
 
     void SetOffscreen(bool offscreen) { offscreen_ = offscreen; }
@@ -76,6 +54,10 @@ public:
     // A dimmed frame with "Paused" in the middle, for the window's pause.
     void SetPausedOverlay(bool on) { pausedOverlay_ = on; }
     bool PausedOverlay() const { return pausedOverlay_; }
+    // A dark frame with a panel in the middle that says the scene could not be loaded and why
+    // (the loader's message, wrapped to the panel), for a load that fails in play; empty for none.
+    void SetErrorOverlay(std::string message) { errorOverlay_ = std::move(message); }
+    const std::string& ErrorOverlay() const { return errorOverlay_; }
 
     // Draws one frame now, as the render pass does.
     void DrawFrame();
@@ -86,23 +68,27 @@ public:
     // Waits until GL has finished every command given so far (benchmarks time whole frames).
     void Finish();
 
-    const RenderStats& Stats() const { return stats_; }
+    const RenderStats& Stats() const { return list_.stats; }
+    // The CPU time of drawing a frame (its render list and GL calls) in milliseconds, smoothed
+    // over the last frames.
+    double DrawMs() const { return drawMs_; }
+    // The last frame's render list.
+    const RenderList& List() const { return list_; }
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (...)"
     std::string Description() const;
 
     void Render() override;
 
 private:
-    struct Impl;
-    void DrawDebugOverlay(const Mat4* viewProj, int w, int h);
-    void DrawPausedOverlay(int w, int h);
-
-    std::unique_ptr<Impl> impl_;
     Engine* engine_;
-    RenderStats stats_;
+    RenderListBuilder builder_;
+    GLDraw gl_;
+    RenderList list_;
+    double drawMs_ = 0; // smoothed CPU time of a frame's drawing, for the debug overlay
     bool offscreen_ = false;
     bool drawing_ = true;
     bool debugOverlay_ = false;
     bool pausedOverlay_ = false;
+    std::string errorOverlay_;
 };
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/render/RenderWorld.hpp"
 #include "platform/scene/Transform.hpp"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ ParticleSystem::~ParticleSystem()
 {
     if (systemSlot_ >= 0)
         GetEngine().Animation().Remove(*this);
+    if (renderSlot_ >= 0)
+        GetEngine().Rendering().Leave(*this);
 }
 
 // The pool is made at the start of the first frame rather than at creation, so that a system
@@ -52,6 +55,7 @@ void ParticleSystem::onStarted()
 void ParticleSystem::onEnabled()
 {
     GetEngine().Animation().Add(*this);
+    GetEngine().Rendering().Join(*this);
     if (playOnAwake)
         Play();
 }
@@ -59,6 +63,7 @@ void ParticleSystem::onEnabled()
 void ParticleSystem::onDisabled()
 {
     GetEngine().Animation().Remove(*this);
+    GetEngine().Rendering().Leave(*this);
 }
 
 void ParticleSystem::MakePool()

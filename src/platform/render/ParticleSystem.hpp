@@ -27,7 +27,8 @@
 // The pool holds `maxParticles` and is made once, at the system's first frame or first emission,
 // whichever comes first; it never grows (particles beyond it are not emitted) and a later change of
 // `maxParticles` is ignored. Systems advance at step 7 of the frame while enabled and active in the
-// hierarchy; an inactive system freezes where it stands.
+// hierarchy; an inactive system freezes where it stands, and is drawn only while it is on the
+// render world's roster (enabled and active, like the advancing).
 #pragma once
 
 #include "common/Math.hpp"
@@ -134,6 +135,7 @@ public:
 
 private:
     friend class AnimationSystem;
+    friend class RenderWorld;
 
     void MakePool();
     // Emits `count` particles born `age` seconds ago, from the emitter's pose now.
@@ -150,5 +152,6 @@ private:
     bool seeded_ = false;
     Random random_;
     int systemSlot_ = -1;
+    int renderSlot_ = -1; // in the render world's roster
 };
 } // namespace platform

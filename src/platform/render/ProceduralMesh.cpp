@@ -359,6 +359,8 @@ void Character(MeshData& m, int detail)
 // The cushion's top: a dome on a short wall, radius 0.5.
 constexpr float BedRadius = 0.5f;
 constexpr float BedWall = 0.04f;
+// How deep the slack shape dips the middle, from wherever the flattening left it.
+constexpr float BedSag = 0.035f;
 float BedPuffed(float r)
 {
     const float s = Clamp01(r / BedRadius);
@@ -403,6 +405,16 @@ void TrampolineBed(MeshData& m, int detail)
                        return Vec3();
                    const float r = std::sqrt(p.x * p.x + p.z * p.z);
                    return Vec3(0, BedFlat(r) - BedPuffed(r), 0);
+               });
+    // Below the wall's top in the middle, so an empty bed reads as slack from above; the wall
+    // and the outer edge stay where the frame holds them.
+    b.AddShape("sag",
+               [](int part, Vec3 p)
+               {
+                   if (part != 0)
+                       return Vec3();
+                   const float s = Clamp01(std::sqrt(p.x * p.x + p.z * p.z) / BedRadius);
+                   return Vec3(0, -BedSag * (1 - s * s), 0);
                });
 }
 

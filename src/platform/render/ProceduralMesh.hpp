@@ -14,7 +14,8 @@
 //   character  a round little figure 1 tall standing on the origin, facing +Z; blend shapes
 //              0 belly, 1 chest, 2 arms, 3 legs swell those parts at weight 100
 //   trampolineBed  a puffed round cushion of diameter 1 sitting on y = 0, 0.2 high in the
-//              middle; blend shape 0 flattens it (weight 100 is empty)
+//              middle; blend shape 0 flattens it (weight 100 is empty), shape 1 lets the middle
+//              sag below the wall's top
 //   coin       a disc of diameter 1 standing on its edge, faces towards -Z and +Z, 0.12 thick,
 //              with a raised rim, centred
 //   arrow      a strip 10 long on the XZ plane along x, 1 wide, facing +Y, centred; u runs from

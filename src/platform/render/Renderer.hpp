@@ -1,6 +1,8 @@
 // What every drawn mesh shares: the name of a procedural mesh the drawing side generates, the
 // renderer's own material and a visibility switch. The components only hold values; nothing here
-// touches GL, so headless runs and tests carry them at no cost.
+// touches GL, so headless runs and tests carry them at no cost. While enabled and active in the
+// hierarchy a renderer is on the render world's roster (RenderWorld.hpp), which is all the
+// drawing side looks at.
 #pragma once
 
 #include "platform/render/Material.hpp"
@@ -16,6 +18,8 @@ void RegisterRenderTypes(Registry& registry);
 class Renderer : public Component
 {
 public:
+    ~Renderer() override;
+
     // "character", "trampolineBed", "arrow", ...
     const std::string& Mesh() const { return mesh_; }
     void SetMesh(std::string mesh)
@@ -31,14 +35,19 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
 
+    void onEnabled() final;
+    void onDisabled() final;
+
 protected:
     virtual void MeshChanged() {}
 
 private:
     friend void RegisterRenderTypes(Registry& registry);
+    friend class RenderWorld;
 
     std::string mesh_;
     Material material_;
     bool visible_ = true;
+    int renderSlot_ = -1; // in the render world's roster
 };
 } // namespace platform

@@ -10,7 +10,7 @@ int KnownBlendShapeCount(std::string_view mesh)
 {
     static constexpr std::array<std::pair<std::string_view, int>, 2> known{{
         {"character", 4},
-        {"trampolineBed", 1},
+        {"trampolineBed", 2},
     }};
     for (const auto& [name, count] : known)
         if (name == mesh)

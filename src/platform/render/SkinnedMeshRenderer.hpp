@@ -17,7 +17,7 @@
 namespace platform
 {
 // Blend shapes of the procedural meshes the drawing side generates; -1 for a name it does not
-// know. "character": 0 belly, 1 chest, 2 arms, 3 legs; "trampolineBed": 0 flatten.
+// know. "character": 0 belly, 1 chest, 2 arms, 3 legs; "trampolineBed": 0 flatten, 1 sag.
 int KnownBlendShapeCount(std::string_view mesh);
 
 class SkinnedMeshRenderer final : public Renderer

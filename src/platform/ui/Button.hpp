@@ -14,6 +14,8 @@
 #include "platform/assets/CallbackList.hpp"
 #include "platform/scene/Component.hpp"
 
+#include <string>
+
 namespace platform
 {
 class Button final : public Component
@@ -21,6 +23,8 @@ class Button final : public Component
 public:
     bool interactable = true;
     CallbackList onClick;
+    // The sound cue a click plays; empty for none.
+    std::string clickCue = "ButtonPress";
 
     bool Interactable() const { return interactable; }
     void SetInteractable(bool v) { interactable = v; }
@@ -29,5 +33,12 @@ public:
     // Whether a click would reach it now: active and enabled, its switch on, and every canvas
     // group above it interactable.
     bool IsInteractable() const;
+    // Held down by a pointer that has not strayed from it: drawn pushed in, a little darker and
+    // smaller with everything on it, so a tap shows it landed before the release clicks.
+    bool IsPressed() const { return pressed_; }
+
+private:
+    friend class UISystem;
+    bool pressed_ = false;
 };
 } // namespace platform

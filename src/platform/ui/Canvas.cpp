@@ -24,9 +24,19 @@ void Canvas::Measure(float& scale, Vec2& size) const
 {
     const Vec2 screen = GetEngine().Input().ScreenSize();
     const Vec2 ref(std::max(referenceResolution.x, 1.0f), std::max(referenceResolution.y, 1.0f));
-    const float byWidth = std::log2(screen.x / ref.x);
-    const float byHeight = std::log2(screen.y / ref.y);
-    scale = std::exp2(Lerp(byWidth, byHeight, Clamp01(matchWidthOrHeight)));
+    switch (screenMatch)
+    {
+    case CanvasScreenMatch::Expand:
+        scale = std::min(screen.x / ref.x, screen.y / ref.y);
+        break;
+    case CanvasScreenMatch::Shrink:
+        scale = std::max(screen.x / ref.x, screen.y / ref.y);
+        break;
+    default:
+        scale = std::exp2(
+            Lerp(std::log2(screen.x / ref.x), std::log2(screen.y / ref.y), Clamp01(matchWidthOrHeight)));
+        break;
+    }
     size = screen / scale;
 }
 

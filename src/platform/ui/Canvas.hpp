@@ -7,7 +7,15 @@
 //     scale = 2 ^ lerp(log2(screenWidth / refWidth), log2(screenHeight / refHeight), matchWidthOrHeight)
 //
 // so matchWidthOrHeight 0 (the default) keeps the reference width across the screen whatever its
-// height: a portrait layout keeps its horizontal arrangement on taller or shorter phones. The
+// height: a portrait layout keeps its horizontal arrangement on taller or shorter phones. That is
+// screenMatch MatchWidthOrHeight; the other two modes look at both sides:
+//
+//     Expand   scale = min(screenWidth / refWidth, screenHeight / refHeight)
+//     Shrink   scale = max(screenWidth / refWidth, screenHeight / refHeight)
+//
+// Expand keeps the whole reference rectangle on screen whatever the aspect: a layout made for a
+// portrait phone still fits a landscape or ultrawide window, at the size its height allows, with
+// the spare width left to the anchors. The
 // canvas drives its own transform: position at the screen's centre, scale factor as local scale,
 // no rotation, which makes world positions under it screen pixels. Keep such a canvas at the
 // root of the scene (or under unscaled, unrotated parents).
@@ -32,6 +40,13 @@ enum class CanvasRenderMode
     WorldSpace,
 };
 
+enum class CanvasScreenMatch
+{
+    MatchWidthOrHeight,
+    Expand,
+    Shrink,
+};
+
 class Canvas final : public Component
 {
 public:
@@ -39,6 +54,7 @@ public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0;
+    CanvasScreenMatch screenMatch = CanvasScreenMatch::MatchWidthOrHeight;
 
     // A screen-space canvas with no canvas above it.
     bool IsRootScreenSpace() const;
@@ -59,10 +75,13 @@ public:
     void onDisabled() override;
 
 private:
+    friend class UISystem;
+
     void Measure(float& scale, Vec2& size) const;
 
     mutable bool measured_ = false;
     mutable float scale_ = 1;
     mutable Vec2 size_;
+    int uiSlot_ = -1; // in the UI facility's roster
 };
 } // namespace platform

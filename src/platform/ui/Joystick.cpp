@@ -16,10 +16,12 @@ Vec2 CapLength(Vec2 v)
     return l > 1.0f ? v / l : v;
 }
 
-Vec2 Keyboard(const InputSystem& in)
+Vec2 Keyboard(const InputSystem& in, bool leftRightArrows)
 {
     auto held = [&](Key a, Key b) { return in.KeyHeld(a) || in.KeyHeld(b); };
-    Vec2 v(float(held(Key::D, Key::RightArrow)) - float(held(Key::A, Key::LeftArrow)),
+    auto side = [&](Key letter, Key arrow)
+    { return in.KeyHeld(letter) || (leftRightArrows && in.KeyHeld(arrow)); };
+    Vec2 v(float(side(Key::D, Key::RightArrow)) - float(side(Key::A, Key::LeftArrow)),
            float(held(Key::W, Key::UpArrow)) - float(held(Key::S, Key::DownArrow)));
     return v.Normalized() * std::min(v.Length(), 1.0f);
 }
@@ -89,7 +91,7 @@ void Joystick::Update(const InputSystem& input)
     Vec2 best = stickAxes_;
     if (keyboardInput)
     {
-        Vec2 k = Keyboard(input);
+        Vec2 k = Keyboard(input, leftRightArrows);
         if (k.SqrLength() > best.SqrLength())
             best = k;
     }

@@ -14,7 +14,8 @@
 // axes: of the on-screen stick, the keyboard and the gamepad, the one deflected furthest wins,
 // ties going to the on-screen stick, then the keyboard. The axes are worked out once per frame in
 // the UI pass, so physics steps read the previous frame's input, as every reader of one frame
-// sees the same values.
+// sees the same values. With leftRightArrows off (a panel that picks among its buttons with the
+// left and right arrows while it is up) those two arrows do not steer; A and D still do.
 //
 // Look: with `background` set (the base image) the joystick shows it at the press point and
 // hides it on release; `handle` (a child of the background, anchored at its centre) is moved to
@@ -38,6 +39,7 @@ public:
     float deadZone = 0.1f;
     bool keyboardInput = true;
     bool gamepadInput = true;
+    bool leftRightArrows = true;
     Ref<RectTransform> background;
     Ref<RectTransform> handle;
 
@@ -56,6 +58,8 @@ public:
 
     // Whether a press at this screen point falls inside the joystick's area.
     bool AreaContains(Vec2 screenPoint) const;
+    // Screen pixels per canvas unit of the screen-space canvas it is on (1 on none).
+    float CanvasScale() const;
 
     void onStarted() override;
     void onEnabled() override;
@@ -69,7 +73,6 @@ private:
     void End();
     // Works out the axes from the stick, the keyboard and the gamepad.
     void Update(const InputSystem& input);
-    float CanvasScale() const;
     void ShowVisuals(bool visible);
 
     int touchId_ = -1;
@@ -77,5 +80,6 @@ private:
     Vec2 handleOffset_;
     Vec2 stickAxes_; // the on-screen stick's, dead zone applied
     Vec2 axes_;
+    int uiSlot_ = -1; // in the UI facility's roster
 };
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/ui/UISystem.hpp"
+#include "platform/audio/AudioSystem.hpp"
 
 #include "platform/input/InputSystem.hpp"
 #include "platform/log/Log.hpp"
@@ -36,19 +37,23 @@ bool Visible(const GameObject& o, bool isRoot)
 // Whether the walk leaves this subtree out of raycasts: a joystick's own visuals never block the
 // presses that start it. A joystick on the canvas object itself keeps the canvas in, its
 // background out.
-bool JoystickVisual(const GameObject& o, bool isRoot, const std::vector<Joystick*>& joysticks)
+bool JoystickVisual(const GameObject& o, bool isRoot, const UISystem::JoystickRoster& joysticks)
 {
     if (!isRoot && o.GetComponent<Joystick>())
         return true;
-    for (const Joystick* j : joysticks)
-        if (const RectTransform* bg = j->background.Get(); bg && &bg->gameObject() == &o)
-            return true;
-    return false;
+    bool background = false;
+    joysticks.ForEach(
+        [&](const Joystick& j)
+        {
+            if (const RectTransform* bg = j.background.Get(); bg && &bg->gameObject() == &o)
+                background = true;
+        });
+    return background;
 }
 
 // The topmost raycast target of the subtree at `p`: children before their parent, later
 // siblings before earlier ones.
-GameObject* HitIn(const Transform& t, Vec2 p, bool isRoot, const std::vector<Joystick*>& joysticks)
+GameObject* HitIn(const Transform& t, Vec2 p, bool isRoot, const UISystem::JoystickRoster& joysticks)
 {
     const GameObject& o = t.gameObject();
     if (!Visible(o, isRoot) || !CanvasGroup::Own(o).blocksRaycasts || JoystickVisual(o, isRoot, joysticks))
@@ -63,13 +68,30 @@ GameObject* HitIn(const Transform& t, Vec2 p, bool isRoot, const std::vector<Joy
     return nullptr;
 }
 
-void DrawIn(const Transform& t, const Canvas& root, float alpha, bool isRoot, std::vector<UIDrawItem>& out)
+// How a held button's subtree is drawn: darker, and drawn in towards the button's middle.
+constexpr float PressedShade = 0.8f;
+constexpr float PressedSize = 0.94f;
+
+struct PressedLook
+{
+    bool on = false;
+    Vec3 centre;
+};
+
+void DrawIn(const Transform& t, const Canvas& root, float alpha, PressedLook pressed, bool isRoot,
+            std::vector<UIDrawItem>& out)
 {
     const GameObject& o = t.gameObject();
     if (!Visible(o, isRoot))
         return;
     alpha *= CanvasGroup::Own(o).alpha;
-    if (const RectTransform* rt = o.GetComponent<RectTransform>())
+    const RectTransform* rt = o.GetComponent<RectTransform>();
+    if (const Button* b = o.GetComponent<Button>(); rt && b && !pressed.on && b->IsPressed() && b->Enabled())
+    {
+        const auto corners = rt->WorldCorners();
+        pressed = {true, (corners[0] + corners[2]) * 0.5f};
+    }
+    if (rt)
         for (const auto& c : o.Components())
             if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->Enabled())
             {
@@ -79,43 +101,58 @@ void DrawIn(const Transform& t, const Canvas& root, float alpha, bool isRoot, st
                 item.corners = rt->WorldCorners();
                 item.color = g->color;
                 item.color.a *= alpha;
+                if (pressed.on)
+                {
+                    for (Vec3& corner : item.corners)
+                        corner = pressed.centre + (corner - pressed.centre) * PressedSize;
+                    item.color.r *= PressedShade;
+                    item.color.g *= PressedShade;
+                    item.color.b *= PressedShade;
+                }
                 out.push_back(item);
             }
     for (const Transform* child : t.Children())
-        DrawIn(*child, root, alpha, false, out);
+        DrawIn(*child, root, alpha, pressed, false, out);
 }
 } // namespace
 
 UISystem::UISystem(Engine& engine) : engine_(&engine) {}
 
+UISystem::~UISystem()
+{
+    canvases_.Clear();
+    joysticks_.Clear();
+}
+
 void UISystem::Add(Canvas& c)
 {
-    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end())
-        canvases_.push_back(&c);
+    canvases_.Add(c);
 }
 
 void UISystem::Remove(Canvas& c)
 {
-    std::erase(canvases_, &c);
+    canvases_.Remove(c);
 }
 
 void UISystem::Add(Joystick& j)
 {
-    if (std::find(joysticks_.begin(), joysticks_.end(), &j) == joysticks_.end())
-        joysticks_.push_back(&j);
+    joysticks_.Add(j);
 }
 
 void UISystem::Remove(Joystick& j)
 {
-    std::erase(joysticks_, &j);
+    joysticks_.Remove(j);
 }
 
 const std::vector<Canvas*>& UISystem::SortedRoots() const
 {
     sorted_.clear();
-    for (Canvas* c : canvases_)
-        if (c->RootCanvas() == c)
-            sorted_.push_back(c);
+    canvases_.ForEach(
+        [&](Canvas& c)
+        {
+            if (c.RootCanvas() == &c)
+                sorted_.push_back(&c);
+        });
     // Insertion sort: stable, and unlike std::stable_sort it needs no buffer; there are few canvases.
     for (size_t i = 1; i < sorted_.size(); ++i)
         for (size_t j = i; j > 0 && sorted_[j - 1]->sortingOrder > sorted_[j]->sortingOrder; --j)
@@ -146,6 +183,8 @@ bool UISystem::Click(Button& button)
 {
     if (!button.IsInteractable())
         return false;
+    if (!button.clickCue.empty())
+        engine_->Audio().Play(button.clickCue);
     button.onClick.Invoke();
     return true;
 }
@@ -162,15 +201,14 @@ GameObject* UISystem::FindByPath(const std::string& path) const
 
 void UISystem::RefreshLayout()
 {
-    for (size_t i = 0; i < canvases_.size(); ++i)
-        canvases_[i]->Refresh();
+    canvases_.ForEach([](Canvas& c) { c.Refresh(); });
 }
 
 void UISystem::BuildDrawList(std::vector<UIDrawItem>& out) const
 {
     out.clear();
     for (const Canvas* root : SortedRoots())
-        DrawIn(root->transform(), *root, 1.0f, true, out);
+        DrawIn(root->transform(), *root, 1.0f, {}, true, out);
 }
 
 UISystem::Press* UISystem::FindPress(int touchId)
@@ -183,10 +221,14 @@ UISystem::Press* UISystem::FindPress(int touchId)
 
 Joystick* UISystem::JoystickHolding(int touchId) const
 {
-    for (Joystick* j : joysticks_)
-        if (j->TouchId() == touchId)
-            return j;
-    return nullptr;
+    Joystick* holding = nullptr;
+    joysticks_.ForEach(
+        [&](Joystick& j)
+        {
+            if (!holding && j.TouchId() == touchId)
+                holding = &j;
+        });
+    return holding;
 }
 
 void UISystem::PointerDown(int touchId, Vec2 p)
@@ -203,26 +245,35 @@ void UISystem::PointerDown(int touchId, Vec2 p)
             if (Button* b = t->gameObject().GetComponent<Button>(); b && b->Enabled())
             {
                 if (b->IsInteractable())
+                {
                     presses_.push_back({touchId, Ref<Button>(b), p, false});
+                    b->pressed_ = true;
+                }
                 break;
             }
         return;
     }
-    for (size_t i = 0; i < joysticks_.size(); ++i)
-    {
-        Joystick* j = joysticks_[i];
-        if (!j->IsHeld() && j->AreaContains(p) && CanvasGroup::Combined(j->gameObject()).interactable)
+    // The first joystick, in the order they were enabled, whose area holds the press takes it.
+    bool taken = false;
+    joysticks_.ForEach(
+        [&](Joystick& j)
         {
-            j->Begin(touchId, p);
-            return;
-        }
-    }
+            if (!taken && !j.IsHeld() && j.AreaContains(p) &&
+                CanvasGroup::Combined(j.gameObject()).interactable)
+            {
+                j.Begin(touchId, p);
+                taken = true;
+            }
+        });
 }
 
 void UISystem::PointerMove(int touchId, Vec2 p)
 {
     if (Press* press = FindPress(touchId); press && Distance(p, press->position) > clickSlop_)
+    {
         press->strayed = true;
+        Release(*press);
+    }
     if (Joystick* j = JoystickHolding(touchId))
         j->Drag(p);
 }
@@ -237,8 +288,9 @@ void UISystem::PointerUp(int touchId, Vec2 p)
     Press* found = FindPress(touchId);
     if (!found)
         return;
-    Press press = *found;
+    const Press press = *found;
     presses_.erase(presses_.begin() + (found - presses_.data()));
+    Release(press);
     Button* b = press.button.Get();
     if (!b || press.strayed || Distance(p, press.position) > clickSlop_ || ButtonAt(p) != b)
         return;
@@ -250,7 +302,23 @@ void UISystem::PointerCancel(int touchId)
     if (Joystick* j = JoystickHolding(touchId))
         j->End();
     if (Press* found = FindPress(touchId))
+    {
+        const Press press = *found;
         presses_.erase(presses_.begin() + (found - presses_.data()));
+        Release(press);
+    }
+}
+
+void UISystem::Release(const Press& press)
+{
+    Button* b = press.button.Get();
+    if (!b)
+        return;
+    // A second finger may still hold it (`press` itself is out of the list, or strayed).
+    for (const Press& other : presses_)
+        if (!other.strayed && other.button.Get() == b)
+            return;
+    b->pressed_ = false;
 }
 
 void UISystem::ClickByPath(const std::string& path)
@@ -288,7 +356,6 @@ void UISystem::Input()
         default:
             break;
         }
-    for (size_t i = 0; i < joysticks_.size(); ++i)
-        joysticks_[i]->Update(input);
+    joysticks_.ForEach([&](Joystick& j) { j.Update(input); });
 }
 } // namespace platform

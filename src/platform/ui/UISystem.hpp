@@ -20,6 +20,7 @@
 #pragma once
 
 #include "common/Math.hpp"
+#include "common/Roster.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -53,7 +54,11 @@ class UISystem : public EngineSystem
 public:
     static constexpr float DefaultClickSlop = 16.0f;
 
+    using JoystickRoster = Roster<Joystick, &Joystick::uiSlot_>;
+
     explicit UISystem(Engine& engine);
+    // Canvases and joysticks that outlive the facility must not reach back.
+    ~UISystem() override;
 
     // How far, in screen pixels, a pointer may travel between press and release and still click.
     float ClickSlop() const { return clickSlop_; }
@@ -75,6 +80,9 @@ public:
     void RefreshLayout();
     // Every graphic to draw this frame, canvases in draw order.
     void BuildDrawList(std::vector<UIDrawItem>& out) const;
+    // The enabled joysticks, in the order they were enabled (a renderer draws those without
+    // images of their own).
+    const JoystickRoster& Joysticks() const { return joysticks_; }
 
     void Input() override;
 
@@ -102,12 +110,14 @@ private:
     void PointerCancel(int touchId);
     void ClickByPath(const std::string& path);
     Press* FindPress(int touchId);
+    // The press no longer holds its button down.
+    void Release(const Press& press);
     Joystick* JoystickHolding(int touchId) const;
 
     Engine* engine_;
     float clickSlop_ = DefaultClickSlop;
-    std::vector<Canvas*> canvases_; // enabled, in the order they were enabled
-    std::vector<Joystick*> joysticks_;
+    Roster<Canvas, &Canvas::uiSlot_> canvases_; // enabled, in the order they were enabled
+    JoystickRoster joysticks_;
     std::vector<Press> presses_;
     mutable std::vector<Canvas*> sorted_;
 };

@@ -7,6 +7,10 @@ void RegisterUITypes(Registry& registry)
 {
     registry.AddEnum<CanvasRenderMode>("CanvasRenderMode", {{"ScreenSpace", CanvasRenderMode::ScreenSpace},
                                                             {"WorldSpace", CanvasRenderMode::WorldSpace}});
+    registry.AddEnum<CanvasScreenMatch>("CanvasScreenMatch",
+                                        {{"MatchWidthOrHeight", CanvasScreenMatch::MatchWidthOrHeight},
+                                         {"Expand", CanvasScreenMatch::Expand},
+                                         {"Shrink", CanvasScreenMatch::Shrink}});
     registry.AddEnum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
                                                 {"UpperCenter", TextAnchor::UpperCenter},
                                                 {"UpperRight", TextAnchor::UpperRight},
@@ -23,7 +27,8 @@ void RegisterUITypes(Registry& registry)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Min(1)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Range(0, 1);
+        .Range(0, 1)
+        .Field("screenMatch", &Canvas::screenMatch);
 
     registry.AddComponent<RectTransform>("RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin_)
@@ -57,6 +62,7 @@ void RegisterUITypes(Registry& registry)
     registry.AddComponent<Button>("Button")
         .Field("interactable", &Button::interactable)
         .Field("onClick", &Button::onClick)
+        .Field("clickCue", &Button::clickCue)
         .Operation("SetInteractable", &Button::SetInteractable);
 
     registry.AddComponent<Joystick>("Joystick")

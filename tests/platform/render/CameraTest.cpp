@@ -154,16 +154,28 @@ TEST_F(CameraTest, MainCameraIsTheFirstEnabledMarkedMainElseTheFirst)
     EXPECT_EQ(Camera::Main(engine), nullptr);
     Camera& a = MakeCamera("A");
     Camera& b = MakeCamera("B");
+    Camera& c = MakeCamera("C");
     EXPECT_EQ(Camera::Main(engine), &a);
+    // A flag flipped on an enabled camera counts at once.
+    c.isMain = true;
+    EXPECT_EQ(Camera::Main(engine), &c);
     b.isMain = true;
-    b.SetEnabled(false);
-    b.SetEnabled(true);
     EXPECT_EQ(Camera::Main(engine), &b);
-    b.gameObject().SetActive(false);
+    // Enabled again, B comes after C.
+    b.SetEnabled(false);
+    EXPECT_EQ(Camera::Main(engine), &c);
+    b.SetEnabled(true);
+    EXPECT_EQ(Camera::Main(engine), &c);
+    c.gameObject().SetActive(false);
+    EXPECT_EQ(Camera::Main(engine), &b);
+    b.isMain = false;
     EXPECT_EQ(Camera::Main(engine), &a);
     scene().Destroy(&a.gameObject());
+    scene().Destroy(&b.gameObject());
     Frames(1);
     EXPECT_EQ(Camera::Main(engine), nullptr);
+    c.gameObject().SetActive(true);
+    EXPECT_EQ(Camera::Main(engine), &c);
 }
 
 TEST_F(CameraTest, FollowCameraKeepsItsOffsetAsTheTargetMovesAndLooksAtIt)

@@ -1,8 +1,9 @@
-// An engine with a GL renderer drawing offscreen at 540 x 960 through the desktop backend's hidden
-// window (SDL's offscreen driver when there is no display). Tests skip, saying why, when no GL
-// context can be made.
+// Small scenes for the render tests: an engine with a 540 x 960 screen and makers of cameras and
+// meshes (SceneDrawTest), and the same with a GL renderer drawing offscreen through the desktop
+// backend's hidden window (RenderTest; SDL's offscreen driver when there is no display). GL tests
+// skip, saying why, when no GL context can be made.
 //
-// Set TP_RENDER_OUT to a directory to keep each test's frame there as a PNG.
+// Set TP_RENDER_OUT to a directory to keep each GL test's frame there as a PNG.
 #pragma once
 
 #include "../EngineFixture.hpp"
@@ -27,7 +28,34 @@ struct Rgb
     int r, g, b;
 };
 
-class RenderTest : public testing_support::EngineTest
+class SceneDrawTest : public testing_support::EngineTest
+{
+protected:
+    SceneDrawTest() { engine.Input().SetScreenSize(540, 960); }
+
+    Camera& MakeCamera(Vec3 position, Vec3 lookAt)
+    {
+        GameObject& o = Make("Camera");
+        o.transform().SetPosition(position);
+        o.transform().LookAt(lookAt);
+        auto& cam = o.AddComponent<Camera>();
+        cam.backgroundColor = Color(0.55f, 0.78f, 0.95f);
+        return cam;
+    }
+    template <class R = MeshRenderer>
+    R& MakeMesh(const std::string& name, const std::string& mesh, Vec3 position, Vec3 scale, Color color)
+    {
+        GameObject& o = Make(name);
+        o.transform().SetPosition(position);
+        o.transform().SetLocalScale(scale);
+        auto& r = o.AddComponent<R>();
+        r.SetMesh(mesh);
+        r.material().SetColor(color);
+        return r;
+    }
+};
+
+class RenderTest : public SceneDrawTest
 {
 protected:
     void SetUp() override
@@ -58,26 +86,6 @@ protected:
         backend.reset();
     }
 
-    Camera& MakeCamera(Vec3 position, Vec3 lookAt)
-    {
-        GameObject& o = Make("Camera");
-        o.transform().SetPosition(position);
-        o.transform().LookAt(lookAt);
-        auto& cam = o.AddComponent<Camera>();
-        cam.backgroundColor = Color(0.55f, 0.78f, 0.95f);
-        return cam;
-    }
-    template <class R = MeshRenderer>
-    R& MakeMesh(const std::string& name, const std::string& mesh, Vec3 position, Vec3 scale, Color color)
-    {
-        GameObject& o = Make(name);
-        o.transform().SetPosition(position);
-        o.transform().SetLocalScale(scale);
-        auto& r = o.AddComponent<R>();
-        r.SetMesh(mesh);
-        r.material().SetColor(color);
-        return r;
-    }
     // Draws a frame and reads it back; writes it under TP_RENDER_OUT when that is set.
     const ImageRgba& Shoot(const std::string& name)
     {

@@ -121,17 +121,30 @@ TEST(RenderMesh, CharacterStandsOnTheOriginAndEachShapeSwellsItsOwnPart)
     }
 }
 
-TEST(RenderMesh, TrampolineBedFlattensToAThinCushion)
+TEST(RenderMesh, TrampolineBedFlattensToAThinCushionAndSagsBelowItsWall)
 {
     MeshData m;
     ASSERT_TRUE(BuildProceduralMesh("trampolineBed", m));
-    ASSERT_EQ(m.shapes.size(), 1u);
+    ASSERT_EQ(m.shapes.size(), 2u);
     EXPECT_NEAR(m.boundsMax.y, 0.2f, 1e-3f);
-    float flatTop = 0;
+    float flatTop = 0, slackMiddle = 1, slackEdge = 0;
     for (size_t i = 0; i < m.vertices.size(); ++i)
-        flatTop = std::max(flatTop, m.vertices[i].position.y + m.shapes[0].positionDeltas[i].y);
+    {
+        const Vec3 p = m.vertices[i].position;
+        const float flat = p.y + m.shapes[0].positionDeltas[i].y;
+        const float slack = flat + m.shapes[1].positionDeltas[i].y;
+        flatTop = std::max(flatTop, flat);
+        if (std::sqrt(p.x * p.x + p.z * p.z) < 0.05f)
+            slackMiddle = std::min(slackMiddle, slack);
+        else
+            slackEdge = std::max(slackEdge, slack);
+    }
     EXPECT_LT(flatTop, 0.06f);
     EXPECT_GT(flatTop, 0.03f);
+    // Empty and slack: the middle lies under the wall's top (0.04), the rim still holds it.
+    EXPECT_LT(slackMiddle, 0.02f);
+    EXPECT_GT(slackMiddle, 0.0f);
+    EXPECT_NEAR(slackEdge, 0.04f, 1e-3f);
 }
 
 class RenderText : public ::testing::Test

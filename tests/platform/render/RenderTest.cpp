@@ -99,26 +99,6 @@ TEST_P(RenderSceneTest, FloorSphereAndLabelWhereAViewerExpectsThem)
     EXPECT_GT(renderer->Stats().meshes, 1);
 }
 
-TEST_P(RenderSceneTest, HiddenDisabledAndInactiveRenderersDrawNothing)
-{
-    BuildScene();
-    const Vec3 c = camera->WorldToScreenPoint(sphere->transform().Position());
-    Shoot("ball-shown");
-    ASSERT_TRUE(Reddish(At({c.x, c.y})));
-
-    sphere->SetVisible(false);
-    Shoot("ball-hidden");
-    EXPECT_FALSE(Reddish(At({c.x, c.y})));
-    sphere->SetVisible(true);
-    sphere->SetEnabled(false);
-    Shoot("ball-disabled");
-    EXPECT_FALSE(Reddish(At({c.x, c.y})));
-    sphere->SetEnabled(true);
-    sphere->gameObject().SetActive(false);
-    Shoot("ball-inactive");
-    EXPECT_FALSE(Reddish(At({c.x, c.y})));
-}
-
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderSceneTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "GLES" : "GL"; });
@@ -187,6 +167,35 @@ TEST_F(RenderTest, BlendShapesSwellTheCharacterAndFlattenTheTrampoline)
     bed.SetBlendShapeWeight(0, 100);
     Shoot("bed-flat");
     EXPECT_LT(covered(), puffed * 2 / 3);
+}
+
+// Bodies of one mesh are one draw; each still swells by its own weights.
+TEST_F(RenderTest, BodiesSharingAMeshSwellEachByItsOwnWeights)
+{
+    MakeCamera({0, 0.6f, -4}, {0, 0.5f, 0}).backgroundColor = Color(0, 0, 0);
+    auto& left = MakeMesh<SkinnedMeshRenderer>("Left", "character", {-0.9f, 0, 0}, {1.2f, 1.2f, 1.2f},
+                                               Color(0.3f, 0.6f, 1.0f));
+    MakeMesh<SkinnedMeshRenderer>("Right", "character", {0.9f, 0, 0}, {1.2f, 1.2f, 1.2f},
+                                  Color(0.3f, 0.6f, 1.0f));
+    // Blue pixels in the left and the right half of the frame.
+    auto covered = [&](bool leftHalf)
+    {
+        int n = 0;
+        for (int y = 0; y < frame.height; y += 2)
+            for (int x = leftHalf ? 0 : frame.width / 2; x < (leftHalf ? frame.width / 2 : frame.width);
+                 x += 2)
+                n += frame.At(x, y)[2] > 40;
+        return n;
+    };
+    Shoot("bodies-even");
+    EXPECT_EQ(renderer->Stats().meshes, 2);
+    const int even = covered(true);
+    EXPECT_NEAR(covered(false), even, even / 10);
+    for (int shape = 0; shape < 4; ++shape)
+        left.SetBlendShapeWeight(shape, 100);
+    Shoot("bodies-left-swollen");
+    EXPECT_GT(covered(true), even * 5 / 4);
+    EXPECT_NEAR(covered(false), even, even / 10);
 }
 
 TEST_F(RenderTest, CharactersCastASoftShadowBelowThemThatFadesAsTheyRise)
@@ -266,16 +275,17 @@ TEST_F(RenderTest, ObjectsSharingAMeshKeepTheirOwnPlaceColourAndMirroring)
     EXPECT_EQ(At({cam.WorldToScreenPoint({-2.5f, 0.7f, -0.5f}).x, top.y}).r, 0);
 }
 
-TEST_F(RenderTest, OnlyWhatTheCameraSeesIsDrawnAndFarObjectsStillShow)
+// Which meshes are drawn, and in which version, is the render list's (RenderListTest); here the far
+// version is seen on screen.
+TEST_F(RenderTest, AFarMeshStillShowsInItsFarVersion)
 {
     auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
     cam.backgroundColor = Color(0, 0, 0);
     MakeMesh("Ahead", "sphere", {0, 0, 0}, {1, 1, 1}, Color(1, 0, 0));
     MakeMesh("Far", "sphere", {0, 12, 60}, {1, 1, 1}, Color(0, 1, 0));
-    MakeMesh("Behind", "sphere", {0, 0, -10}, {1, 1, 1}, Color(0, 0, 1));
-    MakeMesh("Aside", "sphere", {40, 0, 0}, {1, 1, 1}, Color(0, 0, 1));
     Shoot("culling");
-    EXPECT_EQ(renderer->Stats().meshes, 2);
+    ASSERT_EQ(renderer->List().opaque.size(), 2u);
+    EXPECT_NE(renderer->List().opaque[0].mesh, renderer->List().opaque[1].mesh);
     EXPECT_GT(At({270, 480}).r, 150);
     const Vec3 far = cam.WorldToScreenPoint({0, 12, 60});
     EXPECT_GT(At({far.x, far.y}).g, 150);

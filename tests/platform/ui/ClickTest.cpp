@@ -256,3 +256,69 @@ TEST_F(Clicks, DesignerListsFromDataRunBeforeCodeListeners)
 }
 } // namespace
 } // namespace ui_test
+
+namespace ui_test
+{
+namespace
+{
+TEST_F(Clicks, AHeldButtonIsDrawnPushedInUntilReleasedOrStrayedFrom)
+{
+    // A label on the button: the whole button, label included, is pushed in.
+    RectTransform& label = Rect("Caption", {100, 40}, {}, &play->gameObject());
+    label.gameObject().AddComponent<Text>();
+    play->GetComponent<Image>()->color = Color(0.2f, 0.8f, 0.4f, 1);
+    auto drawn = [&](const std::string& name)
+    {
+        std::vector<UIDrawItem> items;
+        ui().BuildDrawList(items);
+        for (const UIDrawItem& item : items)
+            if (item.graphic->gameObject().Name() == name)
+                return item;
+        ADD_FAILURE() << name << " is not drawn";
+        return UIDrawItem{};
+    };
+    auto width = [](const UIDrawItem& item) { return item.corners[2].x - item.corners[0].x; };
+    const UIDrawItem rest = drawn("Play");
+    const UIDrawItem restLabel = drawn("Caption");
+
+    Down(Centre);
+    Frames(1);
+    EXPECT_TRUE(play->IsPressed());
+    const UIDrawItem held = drawn("Play");
+    EXPECT_LT(held.color.g, rest.color.g * 0.9f) << "darker while held";
+    EXPECT_FLOAT_EQ(held.color.a, rest.color.a);
+    EXPECT_LT(width(held), width(rest) * 0.97f) << "and a little smaller";
+    EXPECT_TRUE(
+        NearlyEqual((held.corners[0] + held.corners[2]) * 0.5f, (rest.corners[0] + rest.corners[2]) * 0.5f))
+        << "about its own middle";
+    EXPECT_LT(width(drawn("Caption")), width(restLabel));
+
+    Up(Centre);
+    Frames(1);
+    EXPECT_EQ(Take(), Trace{"click Play"});
+    EXPECT_FALSE(play->IsPressed());
+    EXPECT_FLOAT_EQ(drawn("Play").color.g, rest.color.g);
+
+    // Strayed beyond the slop the press will not click, and the button says so at once.
+    Down(Centre);
+    Frames(1);
+    Move(Centre + Vec2(60, 0));
+    Frames(1);
+    EXPECT_FALSE(play->IsPressed());
+    Up(Centre);
+    Frames(1);
+    EXPECT_EQ(Take(), Trace{});
+
+    // Two fingers on it: it stays pushed in until the last lets go.
+    Down(Centre, 1);
+    Down(Centre + Vec2(5, 5), 2);
+    Frames(1);
+    Up(Centre, 1);
+    Frames(1);
+    EXPECT_TRUE(play->IsPressed());
+    Up(Centre + Vec2(5, 5), 2);
+    Frames(1);
+    EXPECT_FALSE(play->IsPressed());
+}
+} // namespace
+} // namespace ui_test

@@ -143,7 +143,10 @@ TEST_F(JoystickTest, KeyboardAndGamepadFeedTheSameAxesAndTheLargestWins)
         {{InputEvent::KeyDown(Key::D)}, {0.70710678f, 0.70710678f}, "W and D: a diagonal of length 1"},
         {{InputEvent::KeyDown(Key::LeftArrow)}, {0, 1}, "left and right cancel"},
         {{InputEvent::KeyUp(Key::W), InputEvent::KeyUp(Key::D)}, {-1, 0}, "the left arrow alone"},
-        {{InputEvent::KeyUp(Key::LeftArrow), InputEvent::Stick({0.5f, 0})}, {0.5f, 0}, "the pad"},
+        {{InputEvent::KeyDown(Key::UpArrow)}, {-0.70710678f, 0.70710678f}, "left and up arrows"},
+        {{InputEvent::KeyUp(Key::UpArrow), InputEvent::KeyUp(Key::LeftArrow), InputEvent::Stick({0.5f, 0})},
+         {0.5f, 0},
+         "the pad"},
         {{InputEvent::Stick({0.1f, 0.1f})}, {0, 0}, "the pad inside the dead zone"},
         {{InputEvent::Stick({2, 2})}, {0.70710678f, 0.70710678f}, "the pad capped at length 1"},
         {{InputEvent::Stick({0.3f, 0}), InputEvent::KeyDown(Key::S)}, {0, -1}, "the keyboard is further"},
@@ -163,6 +166,29 @@ TEST_F(JoystickTest, KeyboardAndGamepadFeedTheSameAxesAndTheLargestWins)
     Move(Start + Vec2(0, Range * 0.8f));
     Frames(1);
     ExpectAxes({0, 0.8f}, "the touch stick is further");
+    Up(Start + Vec2(0, Range * 0.8f));
+    input().Push(InputEvent::Stick({0, 0}));
+
+    // A panel that takes the left and right arrows: they stop steering, the letters and the up
+    // and down arrows do not.
+    stick->leftRightArrows = false;
+    for (Key k : {Key::LeftArrow, Key::RightArrow})
+    {
+        input().Push(InputEvent::KeyDown(k));
+        Frames(1);
+        ExpectAxes({0, 0}, "a taken arrow");
+        input().Push(InputEvent::KeyUp(k));
+    }
+    input().Push(InputEvent::KeyDown(Key::A));
+    input().Push(InputEvent::KeyDown(Key::UpArrow));
+    Frames(1);
+    ExpectAxes({-0.70710678f, 0.70710678f}, "A and the up arrow");
+    input().Push(InputEvent::KeyUp(Key::A));
+    input().Push(InputEvent::KeyUp(Key::UpArrow));
+    stick->leftRightArrows = true;
+    Down(Start);
+    Move(Start + Vec2(0, Range * 0.8f));
+    Frames(1);
     stick->gamepadInput = false;
     stick->keyboardInput = false;
     input().Push(InputEvent::KeyDown(Key::A));

@@ -28,6 +28,7 @@ TEST_F(Layout, CanvasScaleFollowsTheScreenByWidthHeightOrBetween)
         int w, h;
         float match;
         float scale;
+        CanvasScreenMatch mode = CanvasScreenMatch::MatchWidthOrHeight;
     } cases[] = {
         {540, 960, 0, 0.5f},
         {1080, 1920, 0, 1},
@@ -36,13 +37,22 @@ TEST_F(Layout, CanvasScaleFollowsTheScreenByWidthHeightOrBetween)
         {540, 1920, 0, 0.5f},
         {540, 1920, 1, 1},
         {540, 1920, 0.5f, std::sqrt(0.5f)},
+        // Expand fits the reference rectangle by its tighter side, Shrink fills by the looser;
+        // the match weight is not read.
+        {1920, 1080, 0, 0.5625f, CanvasScreenMatch::Expand},
+        {3440, 1440, 0, 0.75f, CanvasScreenMatch::Expand},
+        {360, 640, 1, 1.0f / 3, CanvasScreenMatch::Expand},
+        {1080, 2400, 0, 1, CanvasScreenMatch::Expand},
+        {1920, 1080, 0, 1920.0f / 1080, CanvasScreenMatch::Shrink},
     };
     for (const Case& c : cases)
     {
         input().SetScreenSize(c.w, c.h);
         canvas->matchWidthOrHeight = c.match;
+        canvas->screenMatch = c.mode;
         ui().RefreshLayout();
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match) +
+                     " mode " + std::to_string(int(c.mode)));
         EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-5f);
         EXPECT_NEAR(canvas->Size().x * c.scale, float(c.w), 1e-2f);
         EXPECT_NEAR(canvas->Size().y * c.scale, float(c.h), 1e-2f);
