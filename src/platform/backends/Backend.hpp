@@ -1,7 +1,7 @@
 // The platform under the game: a window with a GL context, the clock, and the input devices.
 //
-// One file per platform implements this interface (SdlBackend.cpp for desktops); the renderer
-// and the game see nothing else of it, so a browser or phone backend is one more file.
+// One file per platform implements this interface (SdlBackend.cpp for desktops, WebBackend.cpp
+// for browsers); the renderer and the game see nothing else of it.
 //
 // Life of a backend:
 //   Init        picks the video driver. A backend that found no display still initialises (SDL
@@ -14,7 +14,8 @@
 //   PollEvents  once per frame, before the frame: input goes to the input facility as
 //               InputEvents (screen pixels, origin bottom-left), resizes as Resize events, and a
 //               close request is kept for QuitRequested().
-//   Present     shows the frame drawn into the window's framebuffer.
+//   Present     shows the frame drawn into the window's framebuffer (a browser shows it when
+//               the animation frame's callback returns).
 #pragma once
 
 #include <memory>
@@ -62,6 +63,9 @@ public:
     virtual void PollEvents(InputSystem& input) = 0;
     // The window was closed (or the platform asked the program to end).
     virtual bool QuitRequested() const = 0;
+    // Nobody can see the game now (a browser's hidden tab, a locked phone): it should hold still,
+    // and may be ended without another frame.
+    virtual bool Hidden() const { return false; }
 
     virtual void SetFullscreen(bool on) = 0;
     virtual bool Fullscreen() const = 0;
@@ -72,8 +76,16 @@ public:
     virtual bool HasVSync() const = 0;
     // Seconds from an arbitrary start, never going back.
     virtual double Now() const = 0;
+
+    // Shakes the game controllers that can (low- and high-frequency motors, 0..1); nothing where
+    // none can.
+    virtual void Rumble(float /*low*/, float /*high*/, int /*milliseconds*/) {}
 };
 
 // The desktop backend: SDL2 (window, GL context, keyboard, mouse, touch, game controllers).
 std::unique_ptr<Backend> MakeSdlBackend();
+
+// The backend of this build: SDL2 on desktops; in the WebAssembly build, the browser's page
+// (html5.h, a WebGL 2 canvas, touch, mouse, keyboard and the Gamepad API; WebBackend.cpp).
+std::unique_ptr<Backend> MakePlatformBackend();
 } // namespace platform

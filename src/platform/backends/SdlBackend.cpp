@@ -273,6 +273,15 @@ public:
                static_cast<double>(SDL_GetPerformanceFrequency());
     }
 
+    void Rumble(float low, float high, int milliseconds) override
+    {
+        auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+        // A controller without motors says so and is left alone.
+        for (SDL_GameController* c : controllers_)
+            SDL_GameControllerRumble(c, motor(low), motor(high),
+                                     static_cast<Uint32>(std::max(milliseconds, 0)));
+    }
+
 private:
     // Window coordinates (y down, points) to screen pixels (y up, drawable pixels).
     Vec2 ToScreen(float x, float y) const
@@ -419,5 +428,10 @@ private:
 std::unique_ptr<Backend> MakeSdlBackend()
 {
     return std::make_unique<SdlBackend>();
+}
+
+std::unique_ptr<Backend> MakePlatformBackend()
+{
+    return MakeSdlBackend();
 }
 } // namespace platform
