@@ -12,9 +12,17 @@
 //   Level1Frame/whole   what the game's loop does per frame: the engine's frame with its render
 //                       pass, glFinish, and presenting the window
 // The label names the video driver and the GL renderer; allocsPerFrame counts heap allocations.
+// StressParkDrawnFrame/render and /whole are the same for the whole stress park, two seconds in,
+// with no input: the camera on the player at the park's front edge.
 //
-// TP_RENDER_OUT=DIR keeps the last measured frame as DIR/level1-bench.png.
+// Level1Park100 is the same run in a copy of the level grown to 100 trampolines
+// (tests/integration/TrampolinePark.hpp): what the size of a park costs to draw.
+//
+// TP_RENDER_OUT=DIR keeps the last measured frame as DIR/level1-bench.png (park100-bench.png,
+// stresspark-bench.png).
+#include "../tests/integration/TrampolinePark.hpp"
 #include "AllocationCounter.hpp"
+#include "FrameTimes.hpp"
 
 #include "app/App.hpp"
 #include "platform/backends/Backend.hpp"
@@ -37,10 +45,25 @@ using namespace platform;
 namespace
 {
 constexpr float Dt = 1.0f / 60;
+// What is played before the timed frames: the scene, the input script replayed (none: no input)
+// and for how long.
+struct Run
+{
+    const char* scene;
+    const char* script;
+    double seconds;
+    const char* png;
+    int trampolines = 0; // Level 1 grown to this many trampolines, every other one bought
+};
 // Far enough into the tutorial that trampolines stand bought and visitors queue.
-constexpr double PlayedSeconds = 20.0;
+constexpr Run Level1{"Level1", TP_SOURCE_ASSETS "/../tests/data/Level1Tutorial.json", 20.0,
+                     "level1-bench.png"};
+constexpr Run Park100{"Level1", TP_SOURCE_ASSETS "/../tests/data/Level1Tutorial.json", 20.0,
+                      "park100-bench.png", 100};
+// The whole stress park two seconds in: every visitor walking or jumping.
+constexpr Run StressPark{"StressPark", nullptr, 2.0, "stresspark-bench.png"};
 
-void BM_Level1Frame(benchmark::State& state, bool whole)
+void BM_SceneFrame(benchmark::State& state, const Run& run, bool whole)
 {
     auto backend = MakeSdlBackend();
     std::string error;
@@ -61,11 +84,12 @@ void BM_Level1Frame(benchmark::State& state, bool whole)
         return;
     }
 
+    LogCapture quiet; // the workers of a full park say "fail" every tick
     EngineOptions eo;
     eo.assetsDir = TP_SOURCE_ASSETS;
     Engine engine(eo);
     InputScript script;
-    if (!ReadInputScript(TP_SOURCE_ASSETS "/../tests/data/Level1Tutorial.json", script, error))
+    if (run.script && !ReadInputScript(run.script, script, error))
     {
         state.SkipWithError(error.c_str());
         return;
@@ -73,11 +97,19 @@ void BM_Level1Frame(benchmark::State& state, bool whole)
     InputScriptPlayer player(std::move(script));
     player.Start(engine);
     RegisterGameTypes(engine);
-    if (!engine.LoadSceneNow("Level1"))
+    trampoline_park::GrownLevel1 park(run.trampolines);
+    if (run.trampolines > 0 && !park.Install(engine, error))
     {
-        state.SkipWithError("Level1 did not load");
+        state.SkipWithError(error.c_str());
         return;
     }
+    if (!engine.LoadSceneNow(run.scene))
+    {
+        state.SkipWithError((std::string(run.scene) + " did not load").c_str());
+        return;
+    }
+    if (run.trampolines > 0)
+        park.BuyEveryOther(engine);
     if (windowed)
         backend->PollEvents(engine.Input()); // the window's size becomes the screen's
     RenderSettings rs;
@@ -92,7 +124,7 @@ void BM_Level1Frame(benchmark::State& state, bool whole)
     renderer.SetOffscreen(!windowed);
     renderer.SetDrawing(false);
     engine.AddSystem(&renderer);
-    while (engine.Time().time < PlayedSeconds)
+    while (engine.Time().time < run.seconds)
         engine.Frame(player.BeforeFrame(engine, Dt));
     renderer.SetDrawing(whole);
     // A few frames drawn before timing: the meshes and textures of what is on screen are built
@@ -131,24 +163,25 @@ void BM_Level1Frame(benchmark::State& state, bool whole)
     {
         ImageRgba image;
         if (renderer.ReadPixels(image))
-            WritePng(std::string(dir) + "/level1-bench.png", image, error);
+            WritePng(std::string(dir) + "/" + run.png, image, error);
     }
 
-    if (ms.empty())
+    if (bench::ReportFrameTimes(state, ms) == 0)
         return;
-    double sum = 0;
-    for (double v : ms)
-        sum += v;
-    std::sort(ms.begin(), ms.end());
-    state.counters["meanMs"] = sum / double(ms.size());
-    state.counters["p95Ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    state.counters["maxMs"] = ms.back();
     state.counters["allocsPerFrame"] = double(allocs) / double(ms.size());
     state.counters["meshes"] = double(renderer.Stats().meshes);
     state.counters["drawCalls"] = double(renderer.Stats().drawCalls);
     state.SetLabel(backend->DriverName() + " driver, " + renderer.Description());
     owned.reset();
     engine.Shutdown();
+}
+void BM_Level1Frame(benchmark::State& state, bool whole)
+{
+    BM_SceneFrame(state, Level1, whole);
+}
+void BM_StressParkDrawnFrame(benchmark::State& state, bool whole)
+{
+    BM_SceneFrame(state, StressPark, whole);
 }
 // 300 frames: five seconds of play.
 BENCHMARK_CAPTURE(BM_Level1Frame, render, false)
@@ -157,6 +190,26 @@ BENCHMARK_CAPTURE(BM_Level1Frame, render, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Level1Frame, whole, true)
     ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+void BM_Level1Park100(benchmark::State& state, bool whole)
+{
+    BM_SceneFrame(state, Park100, whole);
+}
+BENCHMARK_CAPTURE(BM_Level1Park100, render, false)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Level1Park100, whole, true)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StressParkDrawnFrame, render, false)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StressParkDrawnFrame, whole, true)
+    ->Iterations(120)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 } // namespace

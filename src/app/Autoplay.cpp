@@ -62,18 +62,10 @@ float Flat(Vec3 a, Vec3 b)
 }
 
 // A coin lying on the ground can be picked up: its collider is on only then.
-bool Collectable(const ICoin& coin)
+bool Collectable(const Component& coin)
 {
-    const Component* c = dynamic_cast<const Component*>(&coin);
-    if (!c)
-        return false;
-    const Collider* collider = c->gameObject().GetComponent<Collider>();
-    return collider && collider->Enabled() && c->IsActiveAndEnabled();
-}
-
-Vec3 PositionOf(const ICoin& coin)
-{
-    return dynamic_cast<const Component&>(coin).transform().Position();
+    const Collider* collider = coin.gameObject().GetComponent<Collider>();
+    return collider && collider->Enabled() && coin.IsActiveAndEnabled();
 }
 
 // The upgrades in the order the bot wants them first: a worker, then capacity, then speed.
@@ -162,24 +154,25 @@ void AutoplayBot::Decide(Engine& engine)
     const std::vector<TrampolineBuy*> zones = scene.FindObjectsOfType<TrampolineBuy>();
 
     // The nearest coin on the ground.
-    const ICoin* nearestCoin = nullptr;
+    const Component* nearestCoin = nullptr;
     float coinDistance = std::numeric_limits<float>::infinity();
     int coinsOnGround = 0;
-    for (const ICoin* coin : scene.FindObjectsOfType<ICoin>())
-    {
-        if (!Collectable(*coin))
-            continue;
-        ++coinsOnGround;
-        if (const float d = Flat(at, PositionOf(*coin)); d < coinDistance)
+    scene.ForEachOfType<ICoin>(
+        [&](const ICoin&, const Component& coin)
         {
-            coinDistance = d;
-            nearestCoin = coin;
-        }
-    }
+            if (!Collectable(coin))
+                return;
+            ++coinsOnGround;
+            if (const float d = Flat(at, coin.transform().Position()); d < coinDistance)
+            {
+                coinDistance = d;
+                nearestCoin = &coin;
+            }
+        });
     auto goCoin = [&]
     {
         task_ = Task::Coin;
-        target_ = PositionOf(*nearestCoin);
+        target_ = nearestCoin->transform().Position();
         radius_ = 0.25f;
         goal_ = "coin";
     };

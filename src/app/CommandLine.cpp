@@ -1,35 +1,33 @@
 #include "app/CommandLine.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
+// The longest run --seconds and --at may ask for: some 32 years of game time, far past any run,
+// where the frame count still fits and the clock (a double) still moves by the shortest frame.
+constexpr long kMaxSeconds = 1000000000;
+
+// Digits only (and a '-' for a signed value): strtol and strtoull would take leading spaces, and
+// strtoull reads " -1" as the largest value.
+template <class T>
+bool ParseWhole(const std::string& s, T& out)
+{
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
 bool ParseLong(const std::string& s, long& out)
 {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0')
-        return false;
-    out = v;
-    return true;
+    return ParseWhole(s, out);
 }
 
 bool ParseU64(const std::string& s, uint64_t& out)
 {
-    if (s.empty() || s[0] == '-')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0')
-        return false;
-    out = v;
-    return true;
+    return ParseWhole(s, out);
 }
 
 bool ParseDouble(const std::string& s, double& out)
@@ -66,9 +64,11 @@ const char* UsageText()
            "  --autoplay          a bot plays: it taps start, buys, pumps, fills, collects, upgrades and\n"
            "                      continues after a win, through the stick and the buttons only\n"
            "  --record FILE       write the run's input, seed and frame times to FILE as an input script\n"
+           "  --audio-out FILE    with --headless: write the run's mixed sound to FILE (16-bit stereo WAV)\n"
            "  --screenshot FILE   play at the fixed frame time up to --at, draw that frame into FILE (PNG),\n"
            "                      then exit; needs no display\n"
-           "  --at SECONDS        the game time of the screenshot (default 0: the first frame)\n"
+           "  --at SECONDS        the time of the screenshot, paused time included (default 0: the first "
+           "frame)\n"
            "  --help              show this text\n"
            "\n"
            "Without --headless or --screenshot the game opens a window (540 x 960; F11 toggles fullscreen).\n"
@@ -111,8 +111,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         else if (a == "--seconds")
         {
             double s;
-            if (!value(v) || !ParseDouble(v, s) || s < 0)
-                return fail("--seconds needs a number of seconds, 0 or more");
+            if (!value(v) || !ParseDouble(v, s) || s < 0 || s > double(kMaxSeconds))
+                return fail("--seconds needs a number of seconds from 0 to " + std::to_string(kMaxSeconds));
             o.seconds = s;
         }
         else if (a == "--fps")
@@ -156,6 +156,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             if (!value(o.recordPath) || o.recordPath.empty())
                 return fail("--record needs a file");
         }
+        else if (a == "--audio-out")
+        {
+            if (!value(o.audioOut) || o.audioOut.empty())
+                return fail("--audio-out needs a file");
+        }
         else if (a == "--screenshot")
         {
             if (!value(o.screenshot) || o.screenshot.empty())
@@ -163,8 +168,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         }
         else if (a == "--at")
         {
-            if (!value(v) || !ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0)
-                return fail("--at needs a number of seconds, 0 or more");
+            if (!value(v) || !ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0 ||
+                o.screenshotAt > double(kMaxSeconds))
+                return fail("--at needs a number of seconds from 0 to " + std::to_string(kMaxSeconds));
             o.screenshotAtGiven = true;
         }
         else if (a == "--report")
@@ -180,6 +186,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
         return fail("give --frames or --seconds, not both");
     if (o.autoplay && !o.inputScript.empty())
         return fail("give --autoplay or --input-script, not both");
+    if (!o.audioOut.empty() && !o.headless)
+        return fail("--audio-out renders a --headless run's sound; a window plays it instead");
     if (o.screenshotAtGiven && o.screenshot.empty())
         return fail("--at is the moment of a --screenshot; give --screenshot FILE too");
     if (!o.screenshot.empty() && o.headless)

@@ -22,6 +22,7 @@ struct AppOptions
     std::string inputScript; // replay this input script
     bool autoplay = false;   // the bot plays through the stick and the buttons
     std::string recordPath;  // write the run's input as a script here
+    std::string audioOut;    // headless: write the mixed sound here as a WAV file
     std::string screenshot;  // render the frame at `screenshotAt` seconds of game time here, then exit
     double screenshotAt = 0;
     bool screenshotAtGiven = false;

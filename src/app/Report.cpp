@@ -25,6 +25,12 @@ JsonLine& JsonLine::Add(const std::string& key, double value)
     return *this;
 }
 
+JsonLine& JsonLine::Add(const std::string& key, bool value)
+{
+    fields_.emplace_back(key, value ? "true" : "false");
+    return *this;
+}
+
 JsonLine& JsonLine::AddObject(const std::string& key, const JsonLine& object)
 {
     fields_.emplace_back(key, object.Str());

@@ -15,6 +15,7 @@ public:
     JsonLine& Add(const std::string& key, long long value);
     JsonLine& Add(const std::string& key, int value) { return Add(key, static_cast<long long>(value)); }
     JsonLine& Add(const std::string& key, double value);
+    JsonLine& Add(const std::string& key, bool value);
     // A nested object written by another JsonLine.
     JsonLine& AddObject(const std::string& key, const JsonLine& object);
     std::string Str() const;

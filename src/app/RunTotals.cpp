@@ -1,29 +1,28 @@
 #include "app/RunTotals.hpp"
 
 #include "app/Report.hpp"
+#include "economy/CoinStats.hpp"
 #include "economy/UpgradeStats.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
 #include "visitors/VisitorStats.hpp"
 #include "workers/Worker.hpp"
-
-void RunTotals::Begin()
-{
-    VisitorStats::Reset();
-    UpgradeStats::Reset();
-}
+#include "workers/WorkerStats.hpp"
 
 void RunTotals::End(platform::Engine& engine)
 {
-    visitorsSpawned = VisitorStats::visitorsSpawned;
-    visitorsServed = VisitorStats::visitorsServed;
-    jumps = VisitorStats::jumps;
-    coinsDropped = VisitorStats::coinsDropped;
-    coinsCollected = VisitorStats::coinsCollected;
-    workersHired = UpgradeStats::workersHired;
-    boughtWorkerSpeed = UpgradeStats::upgradesBought.workerSpeed;
-    boughtWorkers = UpgradeStats::upgradesBought.workers;
-    boughtTrampolineCapacity = UpgradeStats::upgradesBought.trampolineCapacity;
+    const auto& visitors = engine.Service<VisitorStats>();
+    const auto& coins = engine.Service<CoinStats>();
+    const auto& upgrades = engine.Service<UpgradeStats>().upgradesBought;
+    visitorsSpawned = visitors.visitorsSpawned;
+    visitorsServed = visitors.visitorsServed;
+    jumps = visitors.jumps;
+    coinsDropped = coins.coinsDropped;
+    coinsCollected = coins.coinsCollected;
+    workersHired = engine.Service<WorkerStats>().workersHired;
+    boughtWorkerSpeed = upgrades.workerSpeed;
+    boughtWorkers = upgrades.workers;
+    boughtTrampolineCapacity = upgrades.trampolineCapacity;
     workers = static_cast<int>(engine.GetScene().FindObjectsOfType<Worker>(true).size());
     objects = static_cast<long long>(engine.GetScene().ObjectCount());
 }

@@ -1,6 +1,6 @@
 // The run-wide part of the report: what happened over every level the run played, and what the
-// scene holds at exit. The game keeps plain counters; this takes them from zero at the run's
-// start, so several runs in one process (tests) each get their own figures.
+// scene holds at exit. The game keeps its counters in the engine's services, so every run (each
+// with its own engine) starts from zero.
 #pragma once
 
 class JsonLine;
@@ -13,8 +13,6 @@ class Engine;
 class RunTotals
 {
 public:
-    // Zeroes the game's counters.
-    void Begin();
     // Reads the scene at exit (before the engine shuts down).
     void End(platform::Engine& engine);
     void AddTo(JsonLine& report) const;

@@ -2,9 +2,8 @@
 
 #include "characters/BaseCharacterMovement.hpp"
 #include "characters/CharacterAnimation.hpp"
+#include "characters/IAirExchange.hpp"
 #include "characters/IInflateController.hpp"
-#include "park/PumpController.hpp"
-#include "park/TrampolineInflate.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Transform.hpp"
@@ -35,13 +34,13 @@ void BaseCharacterController::onPhysicsStep()
         Move();
 }
 
-void BaseCharacterController::ActivatePump(platform::Transform& point, PumpController& pump)
+void BaseCharacterController::ActivatePump(platform::Transform& point, IAirSource& pump)
 {
     stateAction = StateAction::pump;
     ActivateMovement(false);
 
     auto& tweens = GetEngine().Tweens();
-    Ref<PumpController> pumpRef(&pump);
+    Ref<IAirSource> pumpRef(&pump);
     tweens.Sequence()
         .Append(tweens.Move(transform(), point.Position(), ApproachDuration))
         .Join(tweens.Rotate(transform(), point.Rotation(), ApproachDuration))
@@ -62,9 +61,9 @@ void BaseCharacterController::ActivatePump(platform::Transform& point, PumpContr
         .Play();
 }
 
-void BaseCharacterController::OnPumpInflating(Ref<PumpController> pump)
+void BaseCharacterController::OnPumpInflating(Ref<IAirSource> pump)
 {
-    PumpController* p = pump.Get();
+    IAirSource* p = pump.Get();
     if (!p)
         return;
     pumpRoutine = p->ActivatePump(*inflateController);
@@ -72,19 +71,19 @@ void BaseCharacterController::OnPumpInflating(Ref<PumpController> pump)
     StartRoutine(WaitRun(
         [this, pump]
         {
-            if (PumpController* q = pump.Get())
+            if (IAirSource* q = pump.Get())
                 DeactivatePump(*q);
         }));
 }
 
-void BaseCharacterController::DeactivatePump(PumpController& pump)
+void BaseCharacterController::DeactivatePump(IAirSource& pump)
 {
     stateAction = StateAction::none;
     characterAnimation->Pump(false);
     pump.StopPump(pumpRoutine);
 }
 
-void BaseCharacterController::ActivatePump(platform::Transform& point, TrampolineInflate& trampoline)
+void BaseCharacterController::ActivatePump(platform::Transform& point, IAirTarget& trampoline)
 {
     if (trampoline.GetPrecent() == 1.0f || inflateController->GetTotalPrecent() == 0.0f ||
         stateAction == StateAction::trampoline)
@@ -94,7 +93,7 @@ void BaseCharacterController::ActivatePump(platform::Transform& point, Trampolin
     ActivateMovement(false);
 
     auto& tweens = GetEngine().Tweens();
-    Ref<TrampolineInflate> trampolineRef(&trampoline);
+    Ref<IAirTarget> trampolineRef(&trampoline);
     tweens.Sequence()
         .Append(tweens.LookAt(transform(), point.Position(), ApproachDuration, Vec3::Up()))
         .SetLink(this)
@@ -112,9 +111,9 @@ void BaseCharacterController::ActivatePump(platform::Transform& point, Trampolin
         .Play();
 }
 
-void BaseCharacterController::OnTrampolineInflating(Ref<TrampolineInflate> trampoline)
+void BaseCharacterController::OnTrampolineInflating(Ref<IAirTarget> trampoline)
 {
-    TrampolineInflate* t = trampoline.Get();
+    IAirTarget* t = trampoline.Get();
     if (!t)
         return;
     trampolineRoutine = t->ActivatePump(*inflateController);
@@ -122,12 +121,12 @@ void BaseCharacterController::OnTrampolineInflating(Ref<TrampolineInflate> tramp
     StartRoutine(WaitRunTrampoline(trampoline,
                                    [this, trampoline]
                                    {
-                                       if (TrampolineInflate* u = trampoline.Get())
+                                       if (IAirTarget* u = trampoline.Get())
                                            DeactivatePump(*u);
                                    }));
 }
 
-void BaseCharacterController::DeactivatePump(TrampolineInflate& trampoline)
+void BaseCharacterController::DeactivatePump(IAirTarget& trampoline)
 {
     stateAction = StateAction::none;
     characterAnimation->Pump(false);
@@ -160,13 +159,13 @@ platform::Routine BaseCharacterController::WaitRun(std::function<void()> onRun)
     onRun();
 }
 
-platform::Routine BaseCharacterController::WaitRunTrampoline(Ref<TrampolineInflate> trampoline,
+platform::Routine BaseCharacterController::WaitRunTrampoline(Ref<IAirTarget> trampoline,
                                                              std::function<void()> onEnd)
 {
     while (true)
     {
         BaseCharacterMovement* movement = baseCharacterMovement.Get();
-        TrampolineInflate* t = trampoline.Get();
+        IAirTarget* t = trampoline.Get();
         IInflateController* inflate = inflateController.Get();
         if (!movement || !t || !inflate)
             co_return;

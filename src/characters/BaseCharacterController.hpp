@@ -20,10 +20,10 @@ class Transform;
 }
 class BaseCharacterMovement;
 class CharacterAnimation;
+class IAirSource;
+class IAirTarget;
 class IInflateController;
-class PumpController;
 class SettingsCharacter;
-class TrampolineInflate;
 
 class BaseCharacterController : public platform::Component
 {
@@ -64,12 +64,12 @@ public:
     virtual void ActivateMovement(bool isActive) = 0;
 
     // The pump transfer. No guard: a second call while an approach runs starts another one.
-    void ActivatePump(platform::Transform& point, PumpController& pump);
-    void DeactivatePump(PumpController& pump);
+    void ActivatePump(platform::Transform& point, IAirSource& pump);
+    void DeactivatePump(IAirSource& pump);
     // The trampoline transfer; does nothing when the trampoline is full, the character empty, or
     // a trampoline transfer already under way.
-    void ActivatePump(platform::Transform& point, TrampolineInflate& trampoline);
-    void DeactivatePump(TrampolineInflate& trampoline);
+    void ActivatePump(platform::Transform& point, IAirTarget& trampoline);
+    void DeactivatePump(IAirTarget& trampoline);
 
     // Reported by the inflation after every change, with the fill level.
     void SetSpeedModifier(float precent);
@@ -80,10 +80,10 @@ protected:
     platform::Routine WaitRun(std::function<void()> onRun);
     // Calls `onEnd` as soon as the character moves, the trampoline is full or the character is
     // empty.
-    platform::Routine WaitRunTrampoline(Ref<TrampolineInflate> trampoline, std::function<void()> onEnd);
+    platform::Routine WaitRunTrampoline(Ref<IAirTarget> trampoline, std::function<void()> onEnd);
 
 private:
     // The animator shows "Inflating": air starts to flow and movement comes back.
-    void OnPumpInflating(Ref<PumpController> pump);
-    void OnTrampolineInflating(Ref<TrampolineInflate> trampoline);
+    void OnPumpInflating(Ref<IAirSource> pump);
+    void OnTrampolineInflating(Ref<IAirTarget> trampoline);
 };

@@ -9,7 +9,6 @@
 #include "characters/PlayerInflateController.hpp"
 #include "characters/PlayerMovement.hpp"
 #include "characters/SettingsCharacter.hpp"
-#include "flow/CameraController.hpp"
 #include "platform/assets/Registry.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"

@@ -3,7 +3,7 @@
 #include "characters/CharacterAnimation.hpp"
 #include "characters/PlayerMovement.hpp"
 #include "economy/ICoin.hpp"
-#include "flow/CameraController.hpp"
+#include "platform/navigation/NavMeshAgent.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/ui/Joystick.hpp"
 
@@ -11,6 +11,18 @@ void PlayerController::onCreated()
 {
     BaseCharacterController::onCreated();
     playerMovement = GetComponent<PlayerMovement>();
+    crowdObstacle = GetComponent<platform::NavMeshAgent>();
+}
+
+void PlayerController::onPhysicsStep()
+{
+    if (platform::NavMeshAgent* obstacle = crowdObstacle.Get())
+    {
+        const bool free = stateAction == StateAction::none;
+        if (obstacle->Enabled() != free)
+            obstacle->SetEnabled(free);
+    }
+    BaseCharacterController::onPhysicsStep();
 }
 
 void PlayerController::PickUpCoin(ICoin& coin)
@@ -39,6 +51,6 @@ void PlayerController::ActivateMovement(bool isActive)
 
 void PlayerController::SetCameraOffset(float precent)
 {
-    if (CameraController* camera = cameraController.Get())
+    if (ICameraOffset* camera = cameraController.Get())
         camera->SetFollowOffset(precent);
 }

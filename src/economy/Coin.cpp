@@ -1,6 +1,8 @@
 #include "economy/Coin.hpp"
 
 #include "common/Random.hpp"
+#include "economy/CoinStats.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -8,7 +10,6 @@
 #include "platform/scene/Scene.hpp"
 #include "platform/scene/Transform.hpp"
 #include "platform/tween/TweenManager.hpp"
-#include "visitors/VisitorStats.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -31,6 +32,12 @@ void Coin::onCreated()
     rigidBody = GetComponent<platform::Rigidbody>();
     _collider = GetComponent<platform::Collider>();
     scale = transform().LocalScale();
+}
+
+void Coin::onStarted()
+{
+    if (landedAtStart)
+        PlayAnimRotate();
 }
 
 void Coin::KillTween()
@@ -76,9 +83,14 @@ void Coin::Spawn(Vec3 position, Vec3 positionDrop)
                        .Append(tweens.Scale(self, scale, durationAnim * 0.5f))
                        .Join(tweens.Jump(self, landing, jumpPower, 1, durationAnim))
                        .SetLink(this)
-                       .OnComplete([this] { PlayAnimRotate(); })
+                       .OnComplete(
+                           [this]
+                           {
+                               GetEngine().Audio().Play("CoinDrop", transform().Position());
+                               PlayAnimRotate();
+                           })
                        .Play();
-    ++VisitorStats::coinsDropped;
+    ++GetEngine().Service<CoinStats>().coinsDropped;
 }
 
 void Coin::PlayAnimRotate()
@@ -124,7 +136,8 @@ platform::Routine Coin::AnimPickUp(Ref<platform::Transform> target, std::functio
         targetPosition = target->Position();
     self.SetPosition(targetPosition);
     self.SetLocalScale(Vec3(0, 0, 0));
-    ++VisitorStats::coinsCollected;
+    ++GetEngine().Service<CoinStats>().coinsCollected;
+    GetEngine().Audio().Play("CoinPickUp", targetPosition);
     if (endAnim)
         endAnim(countPrice);
     platform::Transform* parent = self.Parent();

@@ -31,6 +31,8 @@ public:
     float jumpPower = 1;
     // (minimum, maximum) distance of the landing spot from the drop point.
     Vec2 minMaxRadius{0, 1};
+    // Placed by the scene's data as already landed: it spins and can be picked up from the start.
+    bool landedAtStart = false;
     TweenHandle currentTween;
     // Full size, as the template gives it.
     Vec3 scale{1, 1, 1};
@@ -38,6 +40,7 @@ public:
     Ref<platform::Collider> _collider;
 
     void onCreated() override;
+    void onStarted() override;
 
     void Spawn(Vec3 position, Vec3 positionDrop) override;
     void PickUp(platform::Transform& target, std::function<void(int)> endAnim) override;

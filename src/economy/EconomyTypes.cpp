@@ -2,8 +2,12 @@
 
 #include "characters/SettingsCharacter.hpp"
 #include "economy/Coin.hpp"
+#include "economy/CoinField.hpp"
 #include "economy/PanelUpgrade.hpp"
+#include "economy/ParkKeeper.hpp"
 #include "economy/UpgradeController.hpp"
+#include "economy/UpgradeFocus.hpp"
+#include "flow/GameController.hpp"
 #include "flow/PanelGame.hpp"
 #include "flow/PlayerPrefsController.hpp"
 #include "park/TrampolineController.hpp"
@@ -12,6 +16,8 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
+#include "platform/ui/Joystick.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "workers/WorkersController.hpp"
 
 #include <string>
@@ -51,6 +57,19 @@ void RegisterEconomyTypes(platform::Registry& registry)
                         return "a panel needs an Animator on its object";
                     return "";
                 });
+        registry.AddComponent<UpgradeFocus>("UpgradeFocus")
+            .Field("joystick", &UpgradeFocus::joystick)
+            .Field("cards", &UpgradeFocus::cards)
+            .Field("focusFrame", &UpgradeFocus::focusFrame)
+            .Field("focusMargin", &UpgradeFocus::focusMargin)
+            .Min(0)
+            .Check(
+                [](const UpgradeFocus& focus) -> std::string
+                {
+                    if (!focus.gameObject().GetComponent<PanelUpgrade>())
+                        return "an UpgradeFocus needs a PanelUpgrade on its object";
+                    return "";
+                });
         registry.AddComponent<UpgradeController>("UpgradeController")
             .Field("panelUpgrade", &UpgradeController::panelUpgrade)
             .Required()
@@ -63,9 +82,28 @@ void RegisterEconomyTypes(platform::Registry& registry)
             .Field("workerSettings", &UpgradeController::workerSettings)
             .Required()
             .Field("trampolineControllers", &UpgradeController::trampolineControllers)
-            .Required();
+            .Required()
+            .Field("celebration", &UpgradeController::celebration);
     }
+    registry.AddComponent<ParkKeeper>("ParkKeeper")
+        .Field("playerPrefs", &ParkKeeper::playerPrefs)
+        .Required()
+        .Field("game", &ParkKeeper::game)
+        .Required()
+        .Field("upgrade", &ParkKeeper::upgrade)
+        .Required()
+        .Field("workersController", &ParkKeeper::workersController)
+        .Required();
     // The current tween, full size and the physics lookups are run-time state.
+    registry.AddComponent<CoinField>("CoinField")
+        .Field("coinTemplate", &CoinField::coinTemplate)
+        .Required()
+        .Field("count", &CoinField::count)
+        .Min(0)
+        .Field("spacing", &CoinField::spacing)
+        .Range(0.01, 100)
+        .Field("depth", &CoinField::depth)
+        .Range(0.01, 10000);
     registry.AddComponent<Coin>("Coin")
         .Field("countPrice", &Coin::countPrice)
         .Min(0)
@@ -75,6 +113,7 @@ void RegisterEconomyTypes(platform::Registry& registry)
         .Min(0)
         .Field("minMaxRadius", &Coin::minMaxRadius)
         .Range(0, 30)
+        .Field("landedAtStart", &Coin::landedAtStart)
         .Check(
             [](const Coin& c) -> std::string {
                 return c.minMaxRadius.x <= c.minMaxRadius.y ? "" : "minMaxRadius must be (minimum, maximum)";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Handle.hpp"
+#include "common/Math.hpp"
 #include "flow/BasePanel.hpp"
 
 #include <vector>
@@ -11,6 +12,7 @@
 namespace platform
 {
 class Button;
+class Image;
 class Text;
 } // namespace platform
 
@@ -27,19 +29,32 @@ public:
         Ref<platform::Text> textPrice;
         // At least one entry.
         std::vector<int> prices;
-        // Purchases made in this level; never set at design time.
+        // Purchases made in this level; never set at design time (a restored park sets it).
         int index = 0;
 
         int Price() const { return prices[static_cast<size_t>(index)]; }
         bool IsMax() const { return index == static_cast<int>(prices.size()); }
 
-        // Shows the current price and level.
+        // Shows the current price (or "MAX") and level.
         void Init();
         // One level up, unless at the maximum; the labels follow.
         void Buy();
+        // Greys the button and its price while the balance does not cover it, so a player sees
+        // what it can buy before tapping; the designed colours come back once it can.
+        void ShowAffordable(bool affordable);
+        bool ShownAffordable() const { return affordable_; }
+
+        // The card's purchase pop, killed when the next one starts.
+        TweenHandle pop;
 
     private:
-        void ShowLevel();
+        void ShowLabels();
+        void KeepColours();
+
+        bool coloursKept_ = false;
+        bool affordable_ = true;
+        Color buttonColour_;
+        Color priceColour_;
     };
 
     ItemUpgrade workerSpeed;

@@ -1,5 +1,5 @@
-// Run-wide tallies for the app's report: workers actually hired and upgrades actually paid for,
-// over every level of the run. Plain counters: the report reads them, nothing else does.
+// Upgrades actually paid for over every level of a run, for the app's report. Plain counters:
+// the report reads them, nothing else does. One per engine (`Engine::Service<UpgradeStats>()`).
 #pragma once
 
 struct UpgradesBought
@@ -11,12 +11,5 @@ struct UpgradesBought
 
 struct UpgradeStats
 {
-    static inline int workersHired = 0;
-    static inline UpgradesBought upgradesBought{};
-
-    static void Reset()
-    {
-        workersHired = 0;
-        upgradesBought = UpgradesBought{};
-    }
+    UpgradesBought upgradesBought{};
 };

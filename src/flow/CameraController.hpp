@@ -3,6 +3,7 @@
 // player. A new change starts from wherever the offset stands.
 #pragma once
 
+#include "characters/ICameraOffset.hpp"
 #include "common/Handle.hpp"
 #include "common/Math.hpp"
 #include "platform/scene/Component.hpp"
@@ -12,7 +13,7 @@ namespace platform
 class FollowCamera;
 }
 
-class CameraController : public platform::Component
+class CameraController : public platform::Component, public ICameraOffset
 {
 public:
     // The camera that follows the player.
@@ -27,5 +28,5 @@ public:
     void onCreated() override;
 
     // `interpolate` is the fill level, clamped to 0 … 1; the offset gets there in 0.5 s.
-    void SetFollowOffset(float interpolate);
+    void SetFollowOffset(float interpolate) override;
 };

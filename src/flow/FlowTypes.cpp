@@ -8,10 +8,14 @@
 #include "flow/GameSettings.hpp"
 #include "flow/LevelLoader.hpp"
 #include "flow/PanelGame.hpp"
+#include "flow/PanelKeys.hpp"
 #include "flow/PanelLose.hpp"
 #include "flow/PanelMain.hpp"
+#include "flow/PanelPause.hpp"
+#include "flow/PanelSettings.hpp"
 #include "flow/PanelStartGame.hpp"
 #include "flow/PanelWin.hpp"
+#include "flow/PauseController.hpp"
 #include "flow/PlayerPrefsController.hpp"
 #include "flow/UIController.hpp"
 #include "platform/animation/Animator.hpp"
@@ -21,6 +25,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
+#include "platform/ui/RectTransform.hpp"
 
 namespace
 {
@@ -49,6 +54,22 @@ void RegisterFlowTypes(platform::Registry& registry)
         .Field("gameSettings", &LevelLoader::gameSettings)
         .Required();
 
+    registry.AddComponent<PanelSettings>("PanelSettings")
+        .Field("buttonOpen", &PanelSettings::buttonOpen)
+        .Required()
+        .Field("panel", &PanelSettings::panel)
+        .Required()
+        .Field("buttonSound", &PanelSettings::buttonSound)
+        .Required()
+        .Field("buttonMusic", &PanelSettings::buttonMusic)
+        .Required()
+        .Field("buttonVibration", &PanelSettings::buttonVibration)
+        .Required()
+        .Field("buttonClose", &PanelSettings::buttonClose)
+        .Required()
+        .Field("textSound", &PanelSettings::textSound)
+        .Field("textMusic", &PanelSettings::textMusic)
+        .Field("textVibration", &PanelSettings::textVibration);
     registry.AddComponent<PanelStartGame>("PanelStartGame")
         .Field("buttonTapToStart", &PanelStartGame::buttonTapToStart)
         .Required()
@@ -70,6 +91,23 @@ void RegisterFlowTypes(platform::Registry& registry)
         .Required()
         .Check(NeedsCanvasGroupAndAnimator<PanelLose>);
     registry.AddComponent<PanelMain>("PanelMain").Check(NeedsCanvasGroupAndAnimator<PanelMain>);
+    registry.AddComponent<PanelPause>("PanelPause")
+        .Field("buttonResume", &PanelPause::buttonResume)
+        .Required()
+        .Field("buttonRow", &PanelPause::buttonRow)
+        .Field("spacing", &PanelPause::spacing)
+        .Min(0)
+        .Check(NeedsCanvasGroupAndAnimator<PanelPause>);
+    registry.AddComponent<PauseController>("PauseController")
+        .Field("panelPause", &PauseController::panelPause)
+        .Required()
+        .Field("buttonPause", &PauseController::buttonPause)
+        .Required()
+        .Field("buttonSettings", &PauseController::buttonSettings)
+        .Field("settings", &PauseController::settings)
+        .Operation("Pause", &PauseController::Pause)
+        .Operation("Resume", &PauseController::Resume);
+    registry.AddComponent<PanelKeys>("PanelKeys").Field("buttons", &PanelKeys::buttons);
 
     registry.AddEnum<UIController::Panels>("Panels", {{"StartGame", UIController::Panels::StartGame},
                                                       {"Game", UIController::Panels::Game},

@@ -9,6 +9,7 @@
 #include "flow/UIController.hpp"
 #include "guidance/IOnboarding.hpp"
 #include "park/TrampolineController.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/ui/Button.hpp"
@@ -43,6 +44,8 @@ void GameController::onDisabled()
 void GameController::onStarted()
 {
     uiController->ShowPanel(UIController::Panels::StartGame);
+    // Every level scene has its own game controller; the unload of the last one stopped its music.
+    GetEngine().Audio().Play("Music");
 
     // Buttons keep their listeners for as long as they live; the listeners hold no raw pointer.
     Ref<GameController> self(this);
@@ -84,6 +87,11 @@ int GameController::GetCountCoin() const
     return playerPrefsController->CountCoin();
 }
 
+void GameController::SaveProgress()
+{
+    playerPrefsController->Save();
+}
+
 void GameController::StartGame()
 {
     uiController->ShowPanel(UIController::Panels::Game);
@@ -111,8 +119,10 @@ void GameController::OnTrampolineBought()
 
 void GameController::WinGame()
 {
+    GetEngine().Audio().Play("Win");
     uiController->ShowPanel(UIController::Panels::Win);
     playerPrefsController->AddCurrentLevel();
+    playerPrefsController->Save();
     _confetti->ActivateConfetti();
     // Stopped, not just left without input: a body still moving would carry on under the panel.
     player->SetIsActive(false);
@@ -121,6 +131,7 @@ void GameController::WinGame()
 
 void GameController::LoseGame()
 {
+    isLost = true;
     uiController->ShowPanel(UIController::Panels::Lose);
     player->SetIsActive(true);
 }

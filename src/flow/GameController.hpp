@@ -7,12 +7,13 @@
 // finished; the win then runs once and stops the player, so it does not walk on under the win
 // panel. Nothing loses a level: LoseGame is there for a lose condition yet to come.
 //
-// Its scene object also carries the PlayerPrefsController, the tutorial (IOnboarding) and the
-// visitor spawner.
+// Its scene object also carries the PlayerPrefsController, the park's keeper (which clears the
+// park once the level is won or lost), the tutorial (IOnboarding) and the visitor spawner.
 #pragma once
 
 #include "common/Event.hpp"
 #include "common/Handle.hpp"
+#include "park/IWallet.hpp"
 #include "platform/scene/Component.hpp"
 
 #include <vector>
@@ -24,7 +25,7 @@ class PlayerPrefsController;
 class TrampolineController;
 class UIController;
 
-class GameController : public platform::Component
+class GameController : public platform::Component, public IWallet
 {
 public:
     Ref<UIController> uiController;
@@ -38,6 +39,8 @@ public:
     // Every trampoline of the scene, found on start; the level is won when all are bought.
     std::vector<Ref<TrampolineController>> trampolines;
     bool isWon = false;
+    // The lose panel is up: its restart plays the level again from nothing.
+    bool isLost = false;
     // Raised once play has begun at the start tap, after the player is switched on.
     Event<> OnStartGame;
 
@@ -49,11 +52,13 @@ public:
     void onStarted() override;
 
     // `count` may be negative; nothing keeps the balance from going below zero.
-    void PickUpCoin(int count);
-    int GetCountCoin() const;
+    void PickUpCoin(int count) override;
+    int GetCountCoin() const override;
+    void SaveProgress() override;
     void StartGame();
 
     bool IsWon() const { return isWon; }
+    bool IsLost() const { return isLost; }
 
 private:
     // A trampoline finished its purchase: win once every one is bought.

@@ -1,5 +1,6 @@
 #include "flow/PlayerPrefsController.hpp"
 
+#include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/store/PreferencesStore.hpp"
 
@@ -36,12 +37,34 @@ void PlayerPrefsController::AddCountCoin(int add)
     WriteBoth();
 }
 
+void PlayerPrefsController::Save()
+{
+    WriteBoth();
+    GetEngine().FlushStores();
+}
+
 void PlayerPrefsController::onCreated()
 {
     auto& store = GetEngine().Preferences();
-    currentLevel = store.GetInt(PrefsLevel, 0);
+    currentLevel = ReadLevel(store, PrefsLevel);
     // A new level never starts poorer than the starting balance.
     countCoin = std::max(store.GetInt(PrefsCountCoin, DefaultCountCoin), DefaultCountCoin);
+}
+
+void PlayerPrefsController::KeepStoredBalance()
+{
+    countCoin = GetEngine().Preferences().GetInt(PrefsCountCoin, countCoin);
+}
+
+int PlayerPrefsController::ReadLevel(platform::PreferencesStore& store, const std::string& key)
+{
+    const int level = store.GetInt(key, 0);
+    if (level >= 0)
+        return level;
+    platform::Log::Warning("Preferences: the stored \"" + key + "\" " + std::to_string(level) +
+                           " is not a level index; the first level is played");
+    store.SetInt(key, 0);
+    return 0;
 }
 
 void PlayerPrefsController::onDisabled()

@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 
+namespace platform
+{
+class PreferencesStore;
+}
+
 class PlayerPrefsController : public platform::Component
 {
 public:
@@ -27,11 +32,25 @@ public:
     void AddCurrentLevel();
     // `add` may be negative; nothing stops the balance from going below zero.
     void AddCountCoin(int add);
+    // Writes both keys and has every store write its file now (with the park's, see
+    // Engine::FlushStores) rather than with its next batched write (at most a second later): for
+    // what a hard kill must not undo, such as coins spent on a purchase or an upgrade, or a level
+    // won.
+    void Save();
+
+    // The balance as stored, without the top-up to the starting balance a new level gets: for a
+    // level that goes on from its stored park, which would otherwise be paid for again.
+    void KeepStoredBalance();
 
     void onCreated() override;
     void onDisabled() override;
 
     static constexpr int DefaultCountCoin = 25;
+
+    // The level index stored under `key`, 0 when none is. A negative one (a hand-edited or foreign
+    // file; no play stores one) would wrap to the boot scene or to no scene at all: it reads as 0,
+    // with a warning, and 0 is stored, so the next read does not warn again.
+    static int ReadLevel(platform::PreferencesStore& store, const std::string& key);
 
 private:
     void WriteBoth();

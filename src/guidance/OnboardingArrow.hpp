@@ -8,7 +8,7 @@
 
 namespace platform
 {
-class Material;
+struct Material;
 class MeshRenderer;
 class Transform;
 } // namespace platform

@@ -16,7 +16,10 @@ void OnboardingController::onCreated()
 
 void OnboardingController::StartOnboarding()
 {
-    if (TrampolineController* t = trampoline.Get())
+    // A trampoline restored bought has moved the tutorial on already: the arrow would point at
+    // what there is nothing left to buy.
+    TrampolineController* t = trampoline.Get();
+    if (t && stateOnboarding == StateOnboarding::State1 && !t->IsActive())
         NewArrow(t->transform());
 }
 

@@ -1,13 +1,15 @@
 #include "park/ParkTypes.hpp"
 
 #include "common/Records.hpp"
-#include "flow/GameController.hpp"
+#include "park/CoinFlights.hpp"
 #include "park/Corners.hpp"
+#include "park/IWallet.hpp"
 #include "park/PumpController.hpp"
 #include "park/PumpZone.hpp"
 #include "park/TrampolineBuy.hpp"
 #include "park/TrampolineController.hpp"
 #include "park/TrampolineInflate.hpp"
+#include "park/TrampolineLook.hpp"
 #include "park/TrampolineTrigger.hpp"
 #include "platform/assets/Registry.hpp"
 #include "platform/ui/Canvas.hpp"
@@ -50,6 +52,26 @@ void RegisterParkTypes(platform::Registry& registry)
         .Check([](const TrampolineInflate& t) -> std::string
                { return t.currentCapacity <= t.capacity ? "" : "currentCapacity must not exceed capacity"; });
 
+    registry.AddComponent<CoinFlights>("CoinFlights")
+        .Field("coinTemplate", &CoinFlights::coinTemplate)
+        .Required()
+        .Field("count", &CoinFlights::count)
+        .Range(1, 64)
+        .Field("duration", &CoinFlights::duration)
+        .Min(0)
+        .Field("height", &CoinFlights::height);
+
+    registry.AddComponent<TrampolineLook>("TrampolineLook")
+        .Field("colorEmpty", &TrampolineLook::colorEmpty)
+        .Field("colorFull", &TrampolineLook::colorFull)
+        .Field("indexBlendShapeSag", &TrampolineLook::indexBlendShapeSag)
+        .Field("bounceDepth", &TrampolineLook::bounceDepth)
+        .Range(0, 100)
+        .Field("bounceRate", &TrampolineLook::bounceRate)
+        .Min(0)
+        .Field("gauge", &TrampolineLook::gauge)
+        .Field("gaugeFill", &TrampolineLook::gaugeFill);
+
     registry.AddComponent<TrampolineController>("TrampolineController")
         .Field("positionForAI", &TrampolineController::positionForAI)
         .Field("positionDropCoin", &TrampolineController::positionDropCoin)
@@ -75,6 +97,7 @@ void RegisterParkTypes(platform::Registry& registry)
         .Min(0)
         .Field("duration", &TrampolineBuy::duration)
         .Min(0)
+        .Field("boughtAtStart", &TrampolineBuy::boughtAtStart)
         .Field("gameController", &TrampolineBuy::gameController)
         .Required()
         .Field("corners", &TrampolineBuy::corners)

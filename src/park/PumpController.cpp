@@ -2,6 +2,7 @@
 
 #include "characters/IInflateController.hpp"
 #include "platform/animation/Animator.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Transform.hpp"
@@ -23,6 +24,10 @@ RoutineHandle PumpController::ActivatePump(IInflateController& inflateController
     RoutineHandle handle = StartRoutine(Pumping(Ref<IInflateController>(&inflateController)));
     isActive = true;
     ActivateAnimation(true);
+    platform::AudioSystem& audio = GetEngine().Audio();
+    // One loop for the pump, however many fill up at it.
+    if (!audio.IsPlaying(pumpVoice))
+        pumpVoice = audio.Play("PumpFill", transform().Position());
     return handle;
 }
 
@@ -30,6 +35,7 @@ void PumpController::StopPump(RoutineHandle handle)
 {
     isActive = false;
     ActivateAnimation(false);
+    GetEngine().Audio().Stop(pumpVoice);
     if (handle)
         StopRoutine(handle);
 }
@@ -60,6 +66,8 @@ platform::Routine PumpController::Pumping(Ref<IInflateController> inflateControl
         if (elapsed >= durationPump)
         {
             character->Inflate(tickPrecentPumpAir);
+            // The air's note rises as the belly fills.
+            GetEngine().Audio().SetPitch(pumpVoice, 0.8f + 0.7f * character->GetTotalPrecent());
             elapsed = 0;
         }
         elapsed += GetEngine().Time().deltaTime;

@@ -4,8 +4,10 @@
 // working display (animator and indicator objects) follow the last start or stop.
 #pragma once
 
+#include "characters/IAirExchange.hpp"
 #include "common/Handle.hpp"
 #include "park/IAIPump.hpp"
+#include "platform/audio/Mixer.hpp"
 #include "platform/routines/Routine.hpp"
 #include "platform/scene/Component.hpp"
 
@@ -19,7 +21,7 @@ class Transform;
 } // namespace platform
 class IInflateController;
 
-class PumpController : public platform::Component, public IAIPump
+class PumpController : public platform::Component, public IAIPump, public IAirSource
 {
 public:
     // The constructor hashes "isPump".
@@ -41,9 +43,9 @@ public:
 
     // Starts filling this character (the first step runs inside the call) and shows the pump at
     // work.
-    RoutineHandle ActivatePump(IInflateController& inflateController);
+    RoutineHandle ActivatePump(IInflateController& inflateController) override;
     // Back to idle, even while other characters' routines still run; then stops `handle` if set.
-    void StopPump(RoutineHandle handle);
+    void StopPump(RoutineHandle handle) override;
 
     bool IsActive() const override { return isActive; }
     void SetIsActive(bool value) override { isActive = value; }
@@ -51,6 +53,7 @@ public:
 
 private:
     void ActivateAnimation(bool isActivate);
+    platform::VoiceId pumpVoice;
     // Never ends by itself: only StopPump ends it, and it keeps ticking on a full character.
     platform::Routine Pumping(Ref<IInflateController> inflateController);
 };

@@ -1,8 +1,8 @@
 // The purchase zone in front of a locked trampoline: while the player stands in it, coins leave
 // the balance one at a time at a steady pace and the label counts the price down; at 0 the label
 // and the corner markers go and the trampoline pops into place. Leaving pauses the payment and
-// what was paid stays paid. The remaining price lives only here: a reload restores the designed
-// one.
+// what was paid stays paid. The remaining price lives here; the park's file keeps it between runs
+// (see ParkKeeper).
 #pragma once
 
 #include "common/Handle.hpp"
@@ -15,7 +15,9 @@ class Canvas;
 class GameObject;
 class Text;
 } // namespace platform
-class GameController;
+class CoinFlights;
+class IWallet;
+class PlayerController;
 class TrampolineController;
 
 class TrampolineBuy : public platform::Component
@@ -25,7 +27,10 @@ public:
     int price = 0;
     // Time to pay the whole designed price.
     float duration = 0;
-    Ref<GameController> gameController;
+    // The park opens with this trampoline bought (its zone gone, no purchase animation), every
+    // jump point in use and full of air: for parks laid out by data, such as the stress park.
+    bool boughtAtStart = false;
+    Ref<IWallet> gameController;
     Ref<platform::GameObject> corners;
     Ref<platform::Canvas> canvas;
     Ref<platform::Text> textPrice;
@@ -35,12 +40,22 @@ public:
     Ref<TrampolineController> trampolineController;
     // Overwritten by the next stay without stopping the old routine; never cleared.
     RoutineHandle purchaseRoutine;
+    // On the same object, if any: each coin taken is seen flying from the player to the price.
+    Ref<CoinFlights> coinFlights;
 
     void onCreated() override;
+    void onStarted() override;
+    // Sets the price still due, from 0 (bought: the zone is gone and the trampoline stands
+    // bought, without its animation) to the designed price.
+    void RestorePrice(int due);
     void onVolumeEnter(platform::Collider& other) override;
     void onVolumeExit(platform::Collider& other) override;
 
 private:
+    void HideZone();
     // One per stay of the player; at most one coin per frame, the first pass inside the start.
     platform::Routine Purchase();
+    void ShowCoinPaid();
+
+    Ref<PlayerController> payer_;
 };

@@ -3,6 +3,7 @@
 #include "common/Random.hpp"
 #include "park/TrampolineInflate.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Scene.hpp"
@@ -125,6 +126,7 @@ bool TrampolineController::TryUpgradePointsJump()
 
 void TrampolineController::BuyTrampoline()
 {
+    GetEngine().Audio().Play("TrampolineBought", transform().Position());
     auto& tweens = GetEngine().Tweens();
     platform::Transform& self = transform();
     tweens.Sequence()
@@ -149,6 +151,14 @@ void TrampolineController::BuyTrampoline()
                 OnBought.Invoke();
             })
         .Play();
+}
+
+void TrampolineController::StandBought()
+{
+    transform().SetLocalScale(defaultScale);
+    isActive = true;
+    if (TrampolineInflate* inflate = trampolineInflate.Get())
+        inflate->IsActive = true;
 }
 
 Vec3 TrampolineController::GetPositionCoinDrop() const

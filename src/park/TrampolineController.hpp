@@ -80,6 +80,9 @@ public:
     // False at the last point; the new point is filled at the next dispatch, not now.
     bool TryUpgradePointsJump();
     void BuyTrampoline();
+    // What BuyTrampoline leaves once its animation is over, at once and without raising OnBought:
+    // for a park restored from its file, where the trampoline was bought in an earlier run.
+    void StandBought();
     Vec3 GetPositionCoinDrop() const override;
 
 private:

@@ -3,6 +3,7 @@
 #include "characters/BaseCharacterController.hpp"
 #include "characters/IInflateController.hpp"
 #include "park/TrampolineController.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
@@ -89,6 +90,16 @@ void TrampolineInflate::StartAnimJumping()
         .Play();
 }
 
+void TrampolineInflate::StandFull()
+{
+    KillCurrentTween(*this);
+    currentCapacity = capacity;
+    if (platform::SkinnedMeshRenderer* mesh = skinnedMeshRenderer.Get())
+        mesh->SetBlendShapeWeight(indexBlendShape, 0);
+    if (TrampolineController* controller = trampolineController.Get())
+        controller->ResetCountJump();
+}
+
 float TrampolineInflate::GetPrecent() const
 {
     return currentCapacity / capacity;
@@ -110,6 +121,7 @@ platform::Routine TrampolineInflate::Pumping(Ref<IInflateController> inflateCont
             if (amount <= 0)
                 co_return;
             currentCapacity = std::clamp(currentCapacity + amount, 0.0f, capacity);
+            GetEngine().Audio().Play("TrampolineAir", transform().Position());
             if (capacity - currentCapacity < FullTolerance)
                 currentCapacity = capacity;
             KillCurrentTween(*this);

@@ -6,6 +6,7 @@
 // Sits beside its TrampolineController on the same scene object.
 #pragma once
 
+#include "characters/IAirExchange.hpp"
 #include "common/Handle.hpp"
 #include "platform/routines/Routine.hpp"
 #include "platform/scene/Component.hpp"
@@ -17,7 +18,7 @@ class SkinnedMeshRenderer;
 class IInflateController;
 class TrampolineController;
 
-class TrampolineInflate : public platform::Component
+class TrampolineInflate : public platform::Component, public IAirTarget
 {
 public:
     // The air of a full trampoline, in the units GetInflate returns.
@@ -40,14 +41,16 @@ public:
     // A character with air standing here is offered the trampoline transfer every physics step.
     void onVolumeStay(platform::Collider& other) override;
 
-    RoutineHandle ActivatePump(IInflateController& inflateController);
+    RoutineHandle ActivatePump(IInflateController& inflateController) override;
     // Leaves an empty handle alone.
-    void StopPump(RoutineHandle handle);
+    void StopPump(RoutineHandle handle) override;
     void DeflateTrampoline();
+    // Full of air at once, without the fill animation, and its trampoline ready for jumps.
+    void StandFull();
     // The landing dip; nothing on an empty trampoline.
     void StartAnimJumping();
     // currentCapacity / capacity: exactly 1 when full.
-    float GetPrecent() const;
+    float GetPrecent() const override;
 
 private:
     platform::Routine Pumping(Ref<IInflateController> inflateController);

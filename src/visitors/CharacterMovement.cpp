@@ -30,9 +30,8 @@ void CharacterMovement::ActivateMovement(bool isActive)
 bool CharacterMovement::IsEndRun() const
 {
     const platform::NavMeshAgent* agent = navMeshAgent.Get();
-    if (!agent || !agent->Enabled() || agent->PathPending())
-        return false;
-    return agent->RemainingDistance() <= agent->stoppingDistance;
+    // The agent's own arrival: within its stopping distance, or as near as the crowd lets it come.
+    return agent && agent->HasArrived();
 }
 
 float CharacterMovement::CurrentSpeed() const

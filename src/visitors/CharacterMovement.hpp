@@ -29,7 +29,8 @@ public:
     // Ignored while the agent is off: nothing is kept for later.
     void Move(Vec3 position);
     void ActivateMovement(bool isActive) override;
-    // Arrived at the last destination: never while the agent is off or still planning.
+    // Arrived at the last destination, or as near as other agents crowding it allow: never while
+    // the agent is off or still planning.
     bool IsEndRun() const;
     // The agent's speed as a fraction of its top speed; 0 / 0 (a top speed of 0) is NaN, which
     // owners read as standing because it is not above 0.

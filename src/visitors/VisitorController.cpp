@@ -4,6 +4,7 @@
 #include "economy/ICoin.hpp"
 #include "park/ITrampoline.hpp"
 #include "platform/assets/AssetDatabase.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Scene.hpp"
@@ -93,7 +94,8 @@ void VisitorController::startJumpingTrigger(ITrampoline& trampoline)
     if (!isJumping)
         return;
     isJumped = true;
-    ++VisitorStats::jumps;
+    ++GetEngine().Service<VisitorStats>().jumps;
+    GetEngine().Audio().Play("VisitorBounce", transform().Position());
     // May send this visitor away before it returns, when the landing uses up the trampoline.
     trampoline.Jumped();
     if (coinTemplate)
@@ -154,6 +156,6 @@ void VisitorController::Remove()
     if (clone.IsDestroyPending())
         return;
     if (isJumped)
-        ++VisitorStats::visitorsServed;
+        ++GetEngine().Service<VisitorStats>().visitorsServed;
     GetScene().Destroy(&clone);
 }

@@ -25,12 +25,15 @@ void VisitorCreator::onCreated()
 
 void VisitorCreator::onFrame()
 {
+    for (; spawnAtStart > 0 && HasQueuePlace(); --spawnAtStart)
+        Spawn();
+    spawnAtStart = 0;
     if (!HasQueuePlace())
         return;
     time += GetEngine().Time().deltaTime;
-    if (time < 1)
+    if (time < spawnInterval)
         return;
-    // The excess over the second is dropped, not carried into the next interval.
+    // The excess over the interval is dropped, not carried into the next interval.
     time = 0;
     Spawn();
 }
@@ -44,7 +47,7 @@ void VisitorCreator::Spawn()
     VisitorController* visitor = clone->GetComponentInChildren<VisitorController>();
     if (!visitor)
         return;
-    ++VisitorStats::visitorsSpawned;
+    ++GetEngine().Service<VisitorStats>().visitorsSpawned;
     visitor->Init();
     const auto [position, index] = GetFreePositionQueue();
     visitor->Move(position);

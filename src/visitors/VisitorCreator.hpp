@@ -1,6 +1,6 @@
 // The level's source of visitors and their waiting queue. While a queue place is free it clones a
-// visitor every second at the spawn point and walks it to the first free place; it hands the head
-// of the queue to any trampoline that asks and moves the others up one place each time.
+// visitor every `spawnInterval` seconds at the spawn point and walks it to the first free place; it hands the
+// head of the queue to any trampoline that asks and moves the others up one place each time.
 //
 // Spawning runs from the level's first frame, start panel or not: the queue may fill before the
 // player starts. Sits on the level's main object; on creation it tells every trampoline of the
@@ -35,8 +35,13 @@ public:
     std::vector<TrampolinePosition> pointsQueue;
     // The waiting visitors in queue order; they hold places 0 to n - 1 after every shift.
     std::vector<VisitorDataPtr> visitors;
+    // Seconds between two visitors while a queue place is free.
+    float spawnInterval = 1;
     // Seconds towards the next spawn; it holds while the queue is full.
     float time = 0;
+    // Visitors cloned at once on the first frame, as many as the queue has places for, before
+    // the interval takes over: a park that opens full.
+    int spawnAtStart = 0;
 
     void onCreated() override;
     void onFrame() override;

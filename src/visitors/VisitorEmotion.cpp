@@ -1,7 +1,9 @@
 #include "visitors/VisitorEmotion.hpp"
 
 #include "common/Random.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/scene/Transform.hpp"
 
 void VisitorEmotion::StartTimerAngry()
 {
@@ -20,12 +22,14 @@ void VisitorEmotion::ShowAngry()
 {
     if (platform::Animator* a = animatorEmoji.Get())
         a->SetTrigger(HashShowAngry);
+    GetEngine().Audio().Play("VisitorAngry", transform().Position());
 }
 
 void VisitorEmotion::ShowHappy()
 {
     if (platform::Animator* a = animatorEmoji.Get())
         a->SetTrigger(HashShowHappy);
+    GetEngine().Audio().Play("VisitorHappy", transform().Position());
 }
 
 platform::Routine VisitorEmotion::WaitTime()

@@ -28,7 +28,11 @@ void RegisterVisitorTypes(platform::Registry& registry)
         .Field("visitorTemplate", &VisitorCreator::visitorTemplate)
         .Required()
         .Field("pointsQueue", &VisitorCreator::pointsQueue)
-        .NonEmpty();
+        .NonEmpty()
+        .Field("spawnInterval", &VisitorCreator::spawnInterval)
+        .Min(0)
+        .Field("spawnAtStart", &VisitorCreator::spawnAtStart)
+        .Min(0);
 
     // The companions and the flags are looked up or set at run time.
     registry.AddComponent<VisitorController>("VisitorController")

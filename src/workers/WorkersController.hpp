@@ -25,6 +25,9 @@ public:
     Ref<platform::Transform> spawnPosition;
     platform::TemplateOf<Worker> workerTemplate;
     int maxCountWorker = 0;
+    // Workers at work from the start, not counted as hired (a park laid out by data); the
+    // maximum still holds.
+    int startWorkers = 0;
     Ref<PumpController> pump;
     // Every trampoline of the level, locked ones included, in the order workers prefer them.
     std::vector<Ref<TrampolineController>> trampolines;
@@ -34,9 +37,16 @@ public:
     std::vector<Ref<Worker>> workers;
 
     void onCreated() override;
+    void onStarted() override;
 
     // One more worker at the spawn point, unless the maximum is reached.
     void CreateNewWorker();
+    // The workers of a park restored from its file, hired in an earlier run: up to `count` more,
+    // not counted as hired in this one.
+    void RestoreWorkers(int count);
     // Every worker takes the shared settings' current speed.
     void UpdateSpeedWorkers();
+
+private:
+    bool SpawnWorker();
 };

@@ -47,11 +47,13 @@ TEST(DemoScreenshot, UnderXvfbTheFrameShowsTheDemosShapes)
     // SDL's X11 video opens a D-Bus connection that the system library never frees.
     std::ofstream(dir / "lsan.supp") << "leak:libdbus-1.so\n";
     const fs::path png = dir / "demo.png";
+    // An authority file of its own: xvfb-run then makes no temporary folder, whose removal at its
+    // exit can fail under a parallel ctest and turn the game's exit code into 5.
     // At 1.5 s the timer has raised the red box once and not yet hidden the blue column.
-    const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() +
-                            " xvfb-run -a -s '-screen 0 640x1024x24' " + std::string(TP_EXECUTABLE) +
-                            " --scene PrototypeDemo --screenshot " + png.string() + " --at 1.5 --data-dir " +
-                            dir.string() + " >/dev/null 2>&1";
+    const std::string cmd = "LSAN_OPTIONS=suppressions=" + (dir / "lsan.supp").string() + " xvfb-run -a -f " +
+                            (dir / "Xauthority").string() + " -s '-screen 0 640x1024x24' " +
+                            std::string(TP_EXECUTABLE) + " --scene PrototypeDemo --screenshot " +
+                            png.string() + " --at 1.5 --data-dir " + dir.string() + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 1)

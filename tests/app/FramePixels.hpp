@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,11 +19,12 @@
 
 namespace frame_pixels
 {
-// Opens the 540 x 960 window a screenshot test draws in: visible when there is a display (Xvfb),
-// else SDL's offscreen one. Without a video driver or a GL context the test is skipped, or fails
-// when TP_SCREENSHOT_DRIVER names the driver it must get (CI under Xvfb). The caller checks
-// IsSkipped() and HasFatalFailure() afterwards.
-inline void OpenWindow(std::unique_ptr<platform::Backend>& backend, bool& windowed)
+// Opens the window a screenshot test draws in (540 x 960 unless told): visible when there is a display
+// (Xvfb), else SDL's offscreen one. Without a video driver or a GL context the test is skipped, or fails when
+// TP_SCREENSHOT_DRIVER names the driver it must get (CI under Xvfb). The caller checks IsSkipped() and
+// HasFatalFailure() afterwards.
+inline void OpenWindow(std::unique_ptr<platform::Backend>& backend, bool& windowed, int width = 540,
+                       int height = 960)
 {
     std::string error;
     const char* wantDriver = std::getenv("TP_SCREENSHOT_DRIVER");
@@ -52,6 +54,8 @@ inline void OpenWindow(std::unique_ptr<platform::Backend>& backend, bool& window
     windowed = backend->HasDisplay();
     platform::WindowSettings window;
     window.visible = windowed;
+    window.width = width;
+    window.height = height;
     window.resizable = false;
     window.vsync = false;
     window.samples = 0;
@@ -80,6 +84,22 @@ inline Rgb At(const platform::ImageRgba& frame, int x, int y)
     y = std::clamp(frame.height - 1 - y, 0, frame.height - 1);
     const uint8_t* p = frame.At(x, y);
     return {p[0], p[1], p[2]};
+}
+
+// WCAG's relative luminance of an sRGB colour and the contrast ratio of two (1 to 21).
+inline float Luminance(Rgb c)
+{
+    auto channel = [](int v)
+    {
+        const float s = float(v) / 255.0f;
+        return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+inline float Contrast(Rgb a, Rgb b)
+{
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
 template <class Pred>

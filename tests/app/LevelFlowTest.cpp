@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace platform;
 
 namespace
@@ -21,6 +23,14 @@ EngineOptions RealAssets()
     EngineOptions o;
     o.assetsDir = TP_SOURCE_ASSETS;
     return o; // preferences in memory
+}
+
+int Logged(LogLevel level)
+{
+    int n = 0;
+    for (const LogEntry& e : Log::Entries())
+        n += e.level == level ? e.count : 0;
+    return n;
 }
 } // namespace
 
@@ -41,7 +51,30 @@ TEST(LevelFlow, TheBootSceneLoadsTheStoredLevelAtTheEndOfItsFirstFrame)
         ASSERT_NE(prefs, nullptr);
         EXPECT_EQ(prefs->CurrentLevel(), level + 1);
         EXPECT_EQ(prefs->CurrentIndexLevel(), buildIndex);
-        EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+        EXPECT_EQ(Logged(LogLevel::Error), 0);
+    }
+}
+
+TEST(LevelFlow, ANegativeStoredLevelPlaysTheFirstLevelWithOneWarning)
+{
+    // Left as they are, -1 and -4 give the boot scene itself, -2 no scene at all.
+    for (int stored : {-1, -2, -4, INT_MIN})
+    {
+        SCOPED_TRACE(stored);
+        LogCapture log;
+        Engine engine(RealAssets());
+        RegisterGameTypes(engine);
+        engine.Preferences().SetInt("Level", stored);
+        ASSERT_TRUE(engine.LoadSceneNow(0));
+        for (int i = 0; i < 3; ++i)
+            engine.Frame(1.0f / 60);
+        EXPECT_EQ(engine.ActiveSceneIndex(), 1);
+        EXPECT_EQ(engine.SceneLoads(), 2) << "the boot scene and the first level, once each";
+        EXPECT_EQ(engine.GetScene().FindObjectOfType<PlayerPrefsController>()->CurrentLevel(), 1);
+        EXPECT_EQ(engine.Preferences().GetInt("Level", -100), 0);
+        EXPECT_EQ(Logged(LogLevel::Error), 0);
+        EXPECT_EQ(Logged(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains("\"Level\" " + std::to_string(stored)));
     }
 }
 
@@ -55,8 +88,8 @@ TEST(LevelFlow, EveryLevelSceneLoadsCleanly)
         EXPECT_TRUE(engine.LoadSceneNow(name)) << name;
         engine.Frame(1.0f / 60);
     }
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
-    EXPECT_EQ(Log::Count(LogLevel::Warning), 0);
+    EXPECT_EQ(Logged(LogLevel::Error), 0);
+    EXPECT_EQ(Logged(LogLevel::Warning), 0);
 }
 
 TEST(LevelFlow, LaterLevelsHaveMoreTrampolinesAndHigherPrices)
@@ -90,5 +123,5 @@ TEST(LevelFlow, LaterLevelsHaveMoreTrampolinesAndHigherPrices)
         EXPECT_GT(previous, previousTop) << name;
         previousTop = previous;
     }
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(Logged(LogLevel::Error), 0);
 }

@@ -145,7 +145,12 @@ protected:
         return Share(Rect(s.x - half, s.y - half, 2 * half, 2 * half), PlayerBlue, 1);
     }
 
+    // Errors logged by this test: the log's totals are the process's, and CI runs every
+    // screenshot test in one process.
+    int NewErrors() const { return Log::Count(LogLevel::Error) - errorsBefore; }
+
     LogCapture log;
+    const int errorsBefore = Log::Count(LogLevel::Error);
     std::unique_ptr<Backend> backend;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<InputScriptPlayer> player;
@@ -203,7 +208,7 @@ TEST_F(Level1Screenshot, TheStartScreenShowsTheParkThePlayerAndTheStartPanel)
                     white, 1),
               0.1f);
     EXPECT_LT(Share(Rect(button.x, button.y + button.height + 20, button.width, 60), pink), 0.05f);
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(NewErrors(), 0);
 }
 
 TEST_F(Level1Screenshot, AMomentOfPlayAfterTheTapShowsThePlayerMoved)
@@ -224,7 +229,7 @@ TEST_F(Level1Screenshot, AMomentOfPlayAfterTheTapShowsThePlayerMoved)
     const Vec3 s = PlayerOnScreen();
     EXPECT_GT(PlayerShareAround(s), 0.25f) << "player at " << s.x << ", " << s.y;
     EXPECT_GT(Share(Rect(0, 0, 540, 120), FloorLike), 0.8f);
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(NewErrors(), 0);
 }
 
 TEST_F(Level1Screenshot, F1ShowsTheDebugOverlayWithCollidersTheNavigationMeshAndFigures)
@@ -331,9 +336,8 @@ TEST_F(Level1Screenshot, AFrameRendersQuicklyAt540x960)
 
 TEST_F(Level1Screenshot, AZoneOutOfViewHasItsPointerDrawnAtTheScreenEdge)
 {
-    // By 8 s the tutorial has bought the first trampoline and walks west, the second zone beyond
-    // the left edge.
-    RunTo(8.0, true);
+    // By 7 s the tutorial has bought the first trampoline, the second zone beyond the left edge.
+    RunTo(7.0, true);
     Keep("level1-pointer");
     const PointerArrow::PointerIcon* shown = nullptr;
     for (const auto* icon : engine->GetScene().FindObjectsOfType<PointerArrow::PointerIcon>())
@@ -348,5 +352,5 @@ TEST_F(Level1Screenshot, AZoneOutOfViewHasItsPointerDrawnAtTheScreenEdge)
     const Vec3 arrow = tip + inward * 25, coin = tip + inward * 70;
     EXPECT_GT(Share(Rect(arrow.x - 20, arrow.y - 20, 40, 40), pink, 1), 0.1f) << tip.x << ", " << tip.y;
     EXPECT_GT(Share(Rect(coin.x - 15, coin.y - 15, 30, 30), gold, 1), 0.6f) << tip.x << ", " << tip.y;
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(NewErrors(), 0);
 }

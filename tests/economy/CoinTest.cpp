@@ -6,9 +6,9 @@
 #include "characters/PlayerController.hpp"
 #include "common/Random.hpp"
 #include "economy/Coin.hpp"
+#include "economy/CoinStats.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/scene/Transform.hpp"
-#include "visitors/VisitorStats.hpp"
 
 #include <cmath>
 
@@ -26,7 +26,6 @@ class CoinTest : public testing_support::EngineTest
 protected:
     CoinTest()
     {
-        VisitorStats::Reset();
         GameObject& ground = Make("Ground");
         ground.transform().SetPosition({0, -0.5f, 0});
         ground.AddComponent<BoxCollider>().size = {40, 1, 40};
@@ -98,7 +97,7 @@ TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeig
     Frames(25);
     EXPECT_NEAR(coin.transform().EulerAngles().y, 90, 1);
     EXPECT_NEAR(coin.transform().Position().y, 0.25f, 1e-3f) << "rests on the ground";
-    EXPECT_EQ(VisitorStats::coinsDropped, 1);
+    EXPECT_EQ(engine.Service<CoinStats>().coinsDropped, 1);
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)
@@ -136,7 +135,7 @@ TEST_F(CoinTest, TheTriggerTakesALandedCoinOnceAndOnlyOnePlayerIsPaid)
     Frames(40);
     EXPECT_EQ(Take(), (testing_support::Trace{"A +3"}));
     EXPECT_FALSE(clone) << "the whole clone is removed";
-    EXPECT_EQ(VisitorStats::coinsCollected, 1);
+    EXPECT_EQ(engine.Service<CoinStats>().coinsCollected, 1);
 }
 
 TEST_F(CoinTest, ThePickUpStartsWhereTheCoinIsAndEndsExactlyOnAMovingTarget)

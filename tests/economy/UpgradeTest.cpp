@@ -12,6 +12,7 @@
 #include "platform/animation/Animator.hpp"
 #include "platform/navigation/NavMeshAgent.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/Graphic.hpp"
@@ -122,10 +123,11 @@ TEST_F(UpgradeTest, EachUpgradePaysItsPriceLevelByLevelUpToMax)
         EXPECT_EQ(CoinsShown(), "untouched");
         Shows("lvl 1", std::to_string(item.prices[0]));
 
-        // The exact balance is enough.
+        // The exact balance is enough, and what it bought is written at once.
         Prefs().countCoin = item.prices[0];
         button.OnClick().Invoke();
         EXPECT_EQ(Prefs().CountCoin(), 0);
+        EXPECT_FALSE(engine.Preferences().Dirty());
         EXPECT_EQ(CoinsShown(), "0");
         Shows("lvl 2", std::to_string(item.prices[1]));
 
@@ -155,7 +157,7 @@ TEST_F(UpgradeTest, WorkerUpgradesHireUpToTheSpawnersMaximumAndSpeedThemUp)
     const float designed = Settings().speed;
     EXPECT_FLOAT_EQ(Settings().Speed(), designed);
 
-    const UpgradesBought before = UpgradeStats::upgradesBought;
+    const UpgradesBought before = engine.Service<UpgradeStats>().upgradesBought;
     Prefs().countCoin = 1000;
     Button& hire = *Panel().Workers().button;
     hire.OnClick().Invoke();
@@ -178,8 +180,8 @@ TEST_F(UpgradeTest, WorkerUpgradesHireUpToTheSpawnersMaximumAndSpeedThemUp)
     EXPECT_EQ(Panel().Workers().textPrice->GetText(), "MAX");
     EXPECT_EQ(WorkerObjects(), 2);
 
-    EXPECT_EQ(UpgradeStats::upgradesBought.workers - before.workers, 3);
-    EXPECT_EQ(UpgradeStats::upgradesBought.workerSpeed - before.workerSpeed, 2);
+    EXPECT_EQ(engine.Service<UpgradeStats>().upgradesBought.workers - before.workers, 3);
+    EXPECT_EQ(engine.Service<UpgradeStats>().upgradesBought.workerSpeed - before.workerSpeed, 2);
 }
 
 TEST_F(UpgradeTest, CapacityRaisesTheFirstBoughtTrampolineThatCanTakeAPoint)
@@ -253,9 +255,17 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
     Frames(3);
     EXPECT_FALSE(Zone().IsActivate()) << "only the player opens it";
 
+    // Inflated beside the zone: its collider reaches far into the volume, its feet stay outside.
+    auto& body = *player.GetComponent<SphereCollider>();
+    body.radius = 0.9f;
+    player.transform().SetPosition({1.5f, 0.3f, 2});
+    Frames(3);
+    EXPECT_FALSE(Zone().IsActivate()) << "opened from beside the zone";
+
     player.transform().SetPosition({0.5f, 0.3f, 2});
     Frames(3);
     EXPECT_TRUE(Zone().IsActivate());
+    body.radius = 0.3f;
     EXPECT_TRUE(Panel().animator->GetBool(showHash));
     EXPECT_TRUE(Panel().canvasGroup->Interactable());
 
@@ -268,6 +278,47 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
     EXPECT_FALSE(Zone().IsActivate());
     EXPECT_FALSE(Panel().animator->GetBool(showHash));
     EXPECT_FALSE(Panel().canvasGroup->Interactable());
+}
+
+TEST_F(UpgradeTest, CardsTheBalanceDoesNotCoverAreGreyedAndAPurchasePopsItsCard)
+{
+    Load();
+    GameObject& player = scene().CreateObject("Player");
+    player.AddComponent<SphereCollider>().radius = 0.3f;
+    player.AddComponent<TestPlayer>();
+    player.transform().SetPosition({0, 0.3f, 2});
+    Prefs().countCoin = 35; // speed 30 and capacity 35 are within reach, a worker (40) is not
+    Frames(3);
+    ASSERT_TRUE(Zone().IsActivate());
+    Text& speedPrice = *Panel().WorkerSpeed().textPrice;
+    Text& hirePrice = *Panel().Workers().textPrice;
+    const Color designed = speedPrice.color;
+    EXPECT_TRUE(Panel().WorkerSpeed().ShownAffordable());
+    EXPECT_FALSE(Panel().Workers().ShownAffordable());
+    EXPECT_TRUE(Panel().TrampolineCapacity().ShownAffordable());
+    EXPECT_NE(hirePrice.color, designed);
+
+    // Coins picked up while the panel is up reach the cards at once.
+    Prefs().countCoin = 40;
+    Frames(1);
+    EXPECT_TRUE(Panel().Workers().ShownAffordable());
+    EXPECT_EQ(hirePrice.color, designed);
+
+    Transform& card = *Panel().WorkerSpeed().button->transform().Parent();
+    Zone().BuyWorkerSpeed();
+    EXPECT_EQ(Prefs().CountCoin(), 10);
+    for (auto item : Items)
+        EXPECT_FALSE((Panel().*item.item)().ShownAffordable()) << item.name << " after paying";
+    EXPECT_NE(speedPrice.color, designed);
+    float peak = 1;
+    for (int i = 0; i < 30; ++i)
+    {
+        Frames(1);
+        peak = std::max(peak, card.LocalScale().x);
+    }
+    EXPECT_GT(peak, 1.1f) << "the card pops";
+    EXPECT_FLOAT_EQ(card.LocalScale().x, 1) << "and settles back";
+    EXPECT_FLOAT_EQ(Panel().Workers().button->transform().Parent()->LocalScale().x, 1) << "alone";
 }
 
 TEST_F(UpgradeTest, AnEmptyPriceListIsRefusedAtLoad)

@@ -112,6 +112,7 @@ TEST_F(FlowGameController, TheLevelIsWonOnceEveryTrampolineIsBought)
     // The number of the level just completed, stored as the next one.
     EXPECT_EQ(win->textLevel->GetText(), "LEVEL 1 COMPLETE");
     EXPECT_EQ(StoredLevel(), 1);
+    EXPECT_FALSE(engine.Preferences().Dirty()) << "a win is written at once, not with the next batched write";
     EXPECT_TRUE(confetti->gameObject().ActiveSelf());
     EXPECT_TRUE(confetti->_common->IsPlaying());
     // Stopped where it stands.

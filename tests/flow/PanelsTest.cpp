@@ -110,6 +110,40 @@ TEST_F(FlowPanels, TheCoinTextIsTheDecimalBalance)
     }
 }
 
+TEST_F(FlowPanels, TheCoinTextBumpsWhenTheBalanceChangesAndOnlyThen)
+{
+    Four f = BuildPanels();
+    Transform& digits = f.game->textCountCoins->transform();
+    // The peak of a bump, then its end; a larger scale than the rest means it is bumping.
+    auto peak = [&]
+    {
+        float most = digits.LocalScale().x;
+        for (int i = 0; i < 15; ++i)
+        {
+            Frames(1);
+            most = std::max(most, digits.LocalScale().x);
+        }
+        return most;
+    };
+    f.game->SetTextCountCoins(10); // the level's first number
+    EXPECT_FLOAT_EQ(peak(), 1.0f);
+    f.game->SetTextCountCoins(10);
+    EXPECT_FLOAT_EQ(peak(), 1.0f);
+    f.game->SetTextCountCoins(11);
+    EXPECT_GT(peak(), 1.15f);
+    EXPECT_FLOAT_EQ(digits.LocalScale().x, 1.0f) << "back at rest";
+    // Coins taken one by one faster than a bump lasts: each restarts it, never growing past one.
+    for (int c = 10; c > 5; --c)
+    {
+        f.game->SetTextCountCoins(c);
+        Frames(2);
+        EXPECT_LE(digits.LocalScale().x, f.game->bumpScale + 1e-4f);
+    }
+    EXPECT_GT(digits.LocalScale().x, 1.05f);
+    peak();
+    EXPECT_FLOAT_EQ(digits.LocalScale().x, 1.0f);
+}
+
 TEST_F(FlowPanels, TheShowAnimationFollowsIsShow)
 {
     Four f = BuildPanels();

@@ -181,9 +181,11 @@ TEST_F(OnboardingTest, ATrampolineBoughtBeforeTheStartTapStopsNoArrow)
     Frames();
     EXPECT_EQ(tutorial->stateOnboarding, StateOnboarding::State2);
     EXPECT_EQ(PointsAt(), pump);
-    tutorial->StartOnboarding(); // the tap still shows the trampoline arrow beside it
+    // A park restored bought: the tap shows nothing at the trampoline there is nothing to buy at.
+    tutorial->StartOnboarding();
     Frames();
-    EXPECT_EQ(Arrows().size(), 2u);
+    EXPECT_EQ(Arrows().size(), 1u);
+    EXPECT_EQ(PointsAt(), pump);
 }
 
 TEST_F(OnboardingTest, TheArrowSpansTwentyUnitsAtItsCreationHeightAndScrolls)

@@ -1,14 +1,19 @@
 // The real levels played headless by the autoplay bot, from a fresh store at the fixed frame time:
 // the first level is won well within ten minutes with every part of the game in use, a seed
-// replays exactly, and a long run over the level cycle stays bounded and clean.
+// replays exactly, and a long run over the level cycle, every upgrade bought, stays bounded and
+// clean with no visitor kept waiting at a trampoline.
 #include "app/Autoplay.hpp"
 #include "app/App.hpp"
 #include "app/RunTotals.hpp"
 #include "app/WinCounter.hpp"
 #include "common/Random.hpp"
 #include "economy/ICoin.hpp"
+#include "economy/PanelUpgrade.hpp"
+#include "economy/UpgradeController.hpp"
 #include "flow/GameController.hpp"
+#include "flow/PlayerPrefsController.hpp"
 #include "guidance/OnboardingArrow.hpp"
+#include "park/TrampolineController.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
 #include "platform/scene/Scene.hpp"
@@ -18,7 +23,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 using namespace platform;
 
@@ -34,21 +41,75 @@ struct PlayRun
     size_t peakVisitors = 0;
     size_t peakCoins = 0;
     size_t peakArrows = 0;
+    // The longest a visitor was called to a jump point without getting onto it (s), and where.
+    double longestCalled = 0;
+    std::string longestCalledAt;
     int errors = 0;
     int warnings = 0;
     std::string firstProblem;
     std::string scene;
 };
 
+// Visitors that a trampoline has called and that are not jumping yet, by identity (a later clone
+// may reuse a removed one's address), with the time each was first seen so.
+using CalledSince = std::map<std::pair<uint32_t, uint32_t>, double>;
+
+void TrackCalled(Engine& engine, CalledSince& called, PlayRun& run)
+{
+    const double now = engine.Time().time;
+    CalledSince still;
+    for (const TrampolineController* t : engine.GetScene().FindObjectsOfType<TrampolineController>())
+        for (const VisitorDataPtr& data : t->visitors)
+        {
+            const auto* v = dynamic_cast<const VisitorController*>(data->visitor.Get());
+            if (!v || v->isJumping)
+                continue;
+            const std::pair id{v->TrackId().index, v->TrackId().generation};
+            const auto it = called.find(id);
+            const double since = it == called.end() ? now : it->second;
+            still[id] = since;
+            if (now - since > run.longestCalled)
+            {
+                run.longestCalled = now - since;
+                const Transform* zone = t->transform().Parent();
+                run.longestCalledAt = engine.ActiveSceneName() + ", " +
+                                      (zone ? zone->gameObject() : t->gameObject()).Name() + ", jump point " +
+                                      std::to_string(data->indexPlace) + ", at " + std::to_string(now) + " s";
+            }
+        }
+    called = std::move(still);
+}
+
+// Buys every upgrade of the level up to its maximum through the upgrade zone, granting the coins
+// for each just before, so the balance the bot plays with is left as it was.
+void BuyEveryUpgrade(Engine& engine)
+{
+    UpgradeController* upgrade = engine.GetScene().FindObjectOfType<UpgradeController>();
+    // Not before its start hook, which shows the first prices.
+    if (!upgrade || !upgrade->IsStarted() || !upgrade->panelUpgrade || !upgrade->playerPrefs)
+        return;
+    PanelUpgrade& panel = *upgrade->panelUpgrade;
+    const std::pair<PanelUpgrade::ItemUpgrade*, void (UpgradeController::*)()> items[] = {
+        {&panel.WorkerSpeed(), &UpgradeController::BuyWorkerSpeed},
+        {&panel.Workers(), &UpgradeController::BuyWorker},
+        {&panel.TrampolineCapacity(), &UpgradeController::BuyTrampolineCapacity},
+    };
+    for (const auto& [item, buy] : items)
+        while (!item->IsMax())
+        {
+            upgrade->playerPrefs->AddCountCoin(item->Price());
+            (upgrade->*buy)();
+        }
+}
+
 // Plays from the boot scene for `seconds` of game time at `fps` frames a second, or until `stop`
-// holds after a frame.
+// holds after a frame; `intervene`, if given, acts on the game before every 30th frame.
 PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayRun&)>& stop = {},
-             int fps = 60)
+             int fps = 60, const std::function<void(Engine&)>& intervene = {})
 {
     LogCapture log;
     PlayRun run;
     Random::Global().Seed(seed);
-    run.totals.Begin();
     {
         EngineOptions o;
         o.assetsDir = TP_SOURCE_ASSETS; // preferences in memory: a fresh store
@@ -58,10 +119,13 @@ PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayR
         AutoplayBot bot;
         WinCounter wins;
         wins.AfterFrame(engine);
+        CalledSince called;
         const float Dt = 1.0f / static_cast<float>(fps);
         const long frames = static_cast<long>(seconds * fps);
         for (long i = 0; i < frames; ++i)
         {
+            if (intervene && i % 30 == 0)
+                intervene(engine);
             bot.BeforeFrame(engine, Dt);
             engine.Frame(Dt);
             wins.AfterFrame(engine);
@@ -75,6 +139,7 @@ PlayRun Play(uint64_t seed, double seconds, const std::function<bool(const PlayR
             if (i % 30 == 0)
             {
                 const Scene& scene = engine.GetScene();
+                TrackCalled(engine, called, run);
                 run.peakVisitors =
                     std::max(run.peakVisitors, scene.FindObjectsOfType<VisitorController>().size());
                 run.peakCoins = std::max(run.peakCoins, scene.FindObjectsOfType<ICoin>().size());
@@ -128,8 +193,11 @@ TEST(Autoplay, TheSameSeedPlaysTheSameGame)
 
 TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
 {
-    // At 30 frames a second (the physics step stays fixed) to keep the sanitizer build quick.
-    const PlayRun run = Play(3, 1800, {}, 30);
+    // At 30 frames a second (the physics step stays fixed) to keep the sanitizer build quick. Every
+    // upgrade is bought in the first second of each level, before any trampoline, which gives each
+    // trampoline all three jump points and the most workers to fill them: visitors are called in
+    // twos and threes.
+    const PlayRun run = Play(3, 1800, {}, 30, BuyEveryUpgrade);
     EXPECT_GE(run.levelsWon, 3) << "the bot should get round the cycle";
     // What is never removed would pile up over half an hour. Visitors: five in the queue, one on
     // each jump point and a few on their way in or out. Coins: those dropped faster than the
@@ -139,5 +207,8 @@ TEST(Autoplay, HalfAnHourOverTheLevelCycleStaysBoundedAndClean)
     EXPECT_LT(run.peakCoins, 150u);
     EXPECT_LE(run.peakArrows, 1u);
     EXPECT_LT(run.peakObjects, 1500u);
+    // From the far end of the park a called visitor walks for some seconds; held a minute, its
+    // jump point, and with it the trampoline, would earn nothing for the rest of the level.
+    EXPECT_LT(run.longestCalled, 60) << run.longestCalledAt;
     EXPECT_EQ(run.errors, 0) << run.firstProblem;
 }

@@ -7,6 +7,7 @@
 #include "characters/BaseCharacterController.hpp"
 #include "characters/IInflateController.hpp"
 #include "characters/PlayerController.hpp"
+#include "economy/UpgradeController.hpp"
 #include "flow/GameController.hpp"
 #include "flow/PanelGame.hpp"
 #include "flow/PanelStartGame.hpp"
@@ -63,13 +64,14 @@ protected:
         for (int i = 0; i < n; ++i)
             Frame();
     }
-    // Runs frames until `done` holds (checked before each frame); false on running out of time.
+    // Runs frames until `done` holds (checked before each frame); false on running out of time,
+    // which counts paused frames too.
     bool RunUntil(const std::function<bool()>& done, double seconds)
     {
-        const double end = Now() + seconds;
+        const double end = engine.Time().unscaledTime + seconds;
         while (!done())
         {
-            if (Now() >= end)
+            if (engine.Time().unscaledTime >= end)
                 return false;
             Frame();
         }
@@ -129,6 +131,18 @@ protected:
             seconds);
         Stick(Vec2());
         return reached;
+    }
+
+    UpgradeController& Upgrade() { return *scene().FindObjectOfType<UpgradeController>(); }
+    // Taps to start, walks onto the upgrade pad until its panel is up, and waits for the panel's
+    // show animation.
+    void OpenUpgradePanel()
+    {
+        engine.Input().Push(InputEvent::Click("ButtonTapToStart"));
+        ASSERT_TRUE(RunUntil([&] { return Player().IsActive(); }, 1));
+        ASSERT_TRUE(
+            SteerTo(Named("UpgradeZone").Position(), 0.3f, 20, [&] { return Upgrade().IsActivate(); }));
+        RunUntil([] { return false; }, 0.6);
     }
 
     // Taps to start, then walks into every purchase zone in turn and stands there until it is

@@ -3,7 +3,9 @@
 // the exit gate and are removed, for three minutes of game time.
 #include "LevelFixture.hpp"
 
+#include "economy/CoinStats.hpp"
 #include "economy/ICoin.hpp"
+#include "platform/assets/AssetDatabase.hpp"
 #include "platform/navigation/Navigation.hpp"
 #include "platform/physics/Collider.hpp"
 #include "visitors/VisitorController.hpp"
@@ -11,7 +13,12 @@
 #include "visitors/VisitorStats.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace level_test;
 
@@ -20,7 +27,6 @@ namespace
 class VisitorsPlay : public LevelTest
 {
 protected:
-    VisitorsPlay() { VisitorStats::Reset(); }
 };
 
 TEST_F(VisitorsPlay, Level1VisitorsJumpDropCoinsAndLeaveWithoutPilingUp)
@@ -63,20 +69,21 @@ TEST_F(VisitorsPlay, Level1VisitorsJumpDropCoinsAndLeaveWithoutPilingUp)
     }
 
     EXPECT_EQ(Problems(), "");
-    EXPECT_GE(VisitorStats::visitorsSpawned, 30);
-    EXPECT_GE(VisitorStats::visitorsServed, 25) << "visitors that jumped left and were removed";
-    EXPECT_EQ(VisitorStats::coinsDropped, VisitorStats::jumps);
+    EXPECT_GE(engine.Service<VisitorStats>().visitorsSpawned, 30);
+    EXPECT_GE(engine.Service<VisitorStats>().visitorsServed, 25)
+        << "visitors that jumped left and were removed";
+    EXPECT_EQ(engine.Service<CoinStats>().coinsDropped, engine.Service<VisitorStats>().jumps);
     EXPECT_GE(fills, 5);
-    EXPECT_GE(VisitorStats::jumps, 12 * (fills - 1));
-    EXPECT_GE(VisitorStats::coinsCollected, VisitorStats::coinsDropped - 3);
-    EXPECT_EQ(Game().GetCountCoin(), coinsAtStart + VisitorStats::coinsCollected);
+    EXPECT_GE(engine.Service<VisitorStats>().jumps, 12 * (fills - 1));
+    EXPECT_GE(engine.Service<CoinStats>().coinsCollected, engine.Service<CoinStats>().coinsDropped - 3);
+    EXPECT_EQ(Game().GetCountCoin(), coinsAtStart + engine.Service<CoinStats>().coinsCollected);
 
     // The queue's 5, one on the jump point and the few on their way out.
     EXPECT_LE(mostVisitors, 10u);
     EXPECT_LE(mostCoins, 6u);
-    EXPECT_EQ(scene().FindObjectsOfType<ICoin>().size() + VisitorStats::coinsCollected,
-              static_cast<size_t>(VisitorStats::coinsDropped));
-    EXPECT_LE(VisitorStats::visitorsSpawned - VisitorStats::visitorsServed,
+    EXPECT_EQ(scene().FindObjectsOfType<ICoin>().size() + engine.Service<CoinStats>().coinsCollected,
+              static_cast<size_t>(engine.Service<CoinStats>().coinsDropped));
+    EXPECT_LE(engine.Service<VisitorStats>().visitorsSpawned - engine.Service<VisitorStats>().visitorsServed,
               static_cast<long long>(scene().FindObjectsOfType<VisitorController>().size()) + fills)
         << "only visitors sent away by an emptied trampoline may leave unserved";
 
@@ -89,6 +96,66 @@ TEST_F(VisitorsPlay, Level1VisitorsJumpDropCoinsAndLeaveWithoutPilingUp)
             ++bounces;
         }
     EXPECT_GE(bounces, 30);
+}
+
+// The player in the visitors' way: first among the queue's places, then on a trampoline's entry
+// spot. They walk round it and are pushed off it, never through it, and still fill the queue and
+// get onto the trampoline.
+TEST_F(VisitorsPlay, VisitorsGoRoundThePlayerAndStillQueueAndJump)
+{
+    ASSERT_TRUE(engine.LoadSceneNow("Level1"));
+    VisitorCreator& creator = *scene().FindObjectOfType<VisitorCreator>();
+    TrampolineController& trampoline = Trampoline(1);
+    float closest = 1e9f;
+    auto watch = [&]
+    {
+        const Vec3 p = Player().transform().Position();
+        for (VisitorController* v : scene().FindObjectsOfType<VisitorController>())
+            if (const NavMeshAgent* agent = v->GetComponent<NavMeshAgent>(); agent && agent->IsOnNavMesh())
+            {
+                Vec3 d = v->transform().Position() - p;
+                d.y = 0;
+                closest = std::min(closest, d.Length());
+            }
+    };
+    auto runWatching = [&](const std::function<bool()>& done, double seconds)
+    {
+        return RunUntil(
+            [&]
+            {
+                watch();
+                return done();
+            },
+            seconds);
+    };
+
+    Player().transform().SetPosition(creator.pointsQueue[1].transform->Position());
+    EXPECT_TRUE(runWatching(
+        [&]
+        {
+            return std::all_of(creator.pointsQueue.begin(), creator.pointsQueue.end(),
+                               [](const TrampolinePosition& p) { return p.isBusy; });
+        },
+        30))
+        << "the queue never filled";
+    RunUntil([] { return false; }, 3); // the last ones walk up to their places
+
+    // Bought and full, the trampoline calls the head of the queue past the player on its spot.
+    Player().transform().SetPosition(trampoline.startPosition->Position());
+    trampoline.BuyTrampoline();
+    ASSERT_TRUE(RunUntil([&] { return trampoline.IsActive(); }, 2));
+    TrampolineAir(1).currentCapacity = TrampolineAir(1).capacity;
+    trampoline.ResetCountJump(); // takes the waiting visitors
+    EXPECT_TRUE(runWatching(
+        [&]
+        {
+            const auto all = scene().FindObjectsOfType<VisitorController>();
+            return std::any_of(all.begin(), all.end(), [](VisitorController* v) { return v->isJumped; });
+        },
+        15))
+        << "nobody got onto the trampoline";
+    EXPECT_GT(closest, 0.6f) << "a visitor walked through the player";
+    EXPECT_EQ(Problems(), "");
 }
 } // namespace
 
@@ -154,3 +221,85 @@ TEST_P(VisitorsWalk, FromTheEntranceToTheQueueEveryTrampolineAndTheExit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, VisitorsWalk, ::testing::Values("Level1", "Level2", "Level3"));
+
+namespace
+{
+// Hands out the visitors it was given, in order: the trampoline calls exactly these.
+struct GivenQueue : Component, IVisitorQueue
+{
+    std::vector<Ref<IVisitor>> waiting;
+    Ref<IVisitor> GetVisitor() override
+    {
+        if (waiting.empty())
+            return {};
+        Ref<IVisitor> head = waiting.front();
+        waiting.erase(waiting.begin());
+        return head;
+    }
+};
+
+// A level, how many visitors, and how far apart neighbours stand (m).
+using Crowding = std::tuple<const char*, int, float>;
+
+class VisitorsCalledTogether : public LevelTest, public ::testing::WithParamInterface<Crowding>
+{
+};
+} // namespace
+
+// Called in the same frame from one distance round the trampoline's entry spot, the visitors
+// reach it together and push each other to a standstill there; each must still get onto its own
+// jump point.
+TEST_P(VisitorsCalledTogether, FromAroundTheEntrySpotEveryOneLands)
+{
+    const auto [level, count, apart] = GetParam();
+    ASSERT_TRUE(engine.LoadSceneNow(level));
+    VisitorCreator& creator = *scene().FindObjectOfType<VisitorCreator>();
+    creator.SetEnabled(false); // nobody else walks in
+    TrampolineController& trampoline = Trampoline(1);
+    trampoline.BuyTrampoline();
+    ASSERT_TRUE(RunUntil([&] { return trampoline.IsActive(); }, 2));
+    trampoline.indexPointJump = count - 1;
+
+    // Evenly round a circle about the entry spot: opposite each other for two, a triangle for three.
+    const Vec3 spot = trampoline.startPosition->Position();
+    const float pi = 3.14159265f;
+    const float radius = apart / (2 * std::sin(pi / float(count)));
+    GivenQueue& queue = scene().CreateObject("GivenQueue").AddComponent<GivenQueue>();
+    std::vector<VisitorController*> called;
+    for (int i = 0; i < count; ++i)
+    {
+        const float angle = 2 * pi * float(i) / float(count);
+        const Vec3 at = spot + Vec3(std::cos(angle), 0, std::sin(angle)) * radius;
+        GameObject* clone = Instantiate(scene(), creator.visitorTemplate, at, Quat::Identity());
+        ASSERT_NE(clone, nullptr);
+        VisitorController* v = clone->GetComponentInChildren<VisitorController>();
+        v->Init();
+        called.push_back(v);
+        queue.waiting.push_back(Ref<IVisitor>(v));
+    }
+    Frames(2); // on the mesh where they stand
+    trampoline.SetVisitorCreator(&queue);
+    trampoline.ResetCountJump();
+    ASSERT_EQ(trampoline.visitors.size(), static_cast<size_t>(count));
+
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return std::all_of(called.begin(), called.end(),
+                               [](VisitorController* v) { return v->isJumped; });
+        },
+        10));
+    for (VisitorController* v : called)
+        EXPECT_TRUE(v->isJumped) << "held " << Distance(v->transform().Position(), spot)
+                                 << " m from the entry spot";
+    EXPECT_EQ(Problems(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, VisitorsCalledTogether,
+                         ::testing::Combine(::testing::Values("Level1", "Level2", "Level3"),
+                                            ::testing::Values(2, 3), ::testing::Values(1.0f, 2.0f, 3.0f)),
+                         [](const ::testing::TestParamInfo<Crowding>& info)
+                         {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "Visitors_" +
+                                    std::to_string(static_cast<int>(std::get<2>(info.param))) + "mApart";
+                         });

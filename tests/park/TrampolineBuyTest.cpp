@@ -3,6 +3,7 @@
 #include "ParkFixture.hpp"
 
 #include "park/TrampolineBuy.hpp"
+#include "platform/store/PreferencesStore.hpp"
 #include "platform/ui/Canvas.hpp"
 
 namespace park_test
@@ -83,6 +84,23 @@ TEST_F(TrampolineBuyTest, CoinsLeaveOneByOneAtTheDesignedPaceAndTheLastOneBuysTh
     buy.onVolumeEnter(player);
     Frames(8, Step);
     EXPECT_EQ(Coins(), 6);
+}
+
+TEST_F(TrampolineBuyTest, ThePurchaseIsWrittenAtOnceNotWithTheNextBatchedWrite)
+{
+    // The first coin is written at the end of its frame; the last follows a quarter of a second
+    // later, well inside the second that batched writes wait.
+    TrampolineBuy& buy = Zone(2, 0.5f, 10);
+    Frames(1, Step);
+    buy.onVolumeEnter(Player());
+    for (int price : {1, 0})
+    {
+        for (int frame = 0; frame < 8 && buy.price > price; ++frame)
+            Frames(1, Step);
+        ASSERT_EQ(buy.price, price);
+        EXPECT_FALSE(engine.Preferences().Dirty()) << "price " << price;
+    }
+    EXPECT_EQ(engine.Preferences().GetInt("CountCoin", -1), 8);
 }
 
 TEST_F(TrampolineBuyTest, TheTimeByWhichACoinWasLateCarriesOverSoTheAveragePaceHolds)

@@ -1,6 +1,7 @@
 // A visitor's walk to a trampoline, its landings, coins and departure, and the two ways out that
 // end at the park exit: after jumping, and sent away before the first landing.
 #include "VisitorFixture.hpp"
+#include "visitors/VisitorStats.hpp"
 
 #include "visitors/VisitorLegsTrigger.hpp"
 
@@ -26,7 +27,7 @@ TEST_F(VisitorControllerTest, LandsItsOwnNumberOfTimesThenHandsBackItsRecordAndL
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.countJump);
-        VisitorStats::Reset();
+        engine.Service<VisitorStats>() = {};
         VisitorController& v = Visitor();
         Ref<GameObject> clone(&v.transform().Parent()->gameObject());
         v.countJump = k.countJump;
@@ -45,8 +46,8 @@ TEST_F(VisitorControllerTest, LandsItsOwnNumberOfTimesThenHandsBackItsRecordAndL
         EXPECT_TRUE(InState(Mood(v), "Happy"));
 
         EXPECT_GT(FramesUntil([&] { return !clone; }), 0) << "not removed at the park exit";
-        EXPECT_EQ(VisitorStats::jumps, k.countJump);
-        EXPECT_EQ(VisitorStats::visitorsServed, 1);
+        EXPECT_EQ(engine.Service<VisitorStats>().jumps, k.countJump);
+        EXPECT_EQ(engine.Service<VisitorStats>().visitorsServed, 1);
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(VisitorControllerTest, ALandingThatEmptiesTheTrampolineStillDropsItsCoinA
     }
     // Its own last landing: sent away twice, removed once, served once.
     {
-        VisitorStats::Reset();
+        engine.Service<VisitorStats>() = {};
         VisitorController& v = Visitor({0, 0, 3});
         Ref<GameObject> clone(&v.transform().Parent()->gameObject());
         v.countJump = 1;
@@ -103,7 +104,7 @@ TEST_F(VisitorControllerTest, ALandingThatEmptiesTheTrampolineStillDropsItsCoinA
         v.startJumpingTrigger(t);
         EXPECT_EQ(Take(), (Trace{"jumped", "send away", "end jumping"}));
         EXPECT_GT(FramesUntil([&] { return !clone; }), 0);
-        EXPECT_EQ(VisitorStats::visitorsServed, 1);
+        EXPECT_EQ(engine.Service<VisitorStats>().visitorsServed, 1);
     }
 }
 
@@ -119,7 +120,7 @@ TEST_F(VisitorControllerTest, SentAwayBeforeItsFirstLandingItLeavesAngryAndIsRem
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.when);
-        VisitorStats::Reset();
+        engine.Service<VisitorStats>() = {};
         VisitorController& v = Visitor();
         Ref<GameObject> clone(&v.transform().Parent()->gameObject());
         FakeTrampoline& t = Trampoline(v);
@@ -137,7 +138,7 @@ TEST_F(VisitorControllerTest, SentAwayBeforeItsFirstLandingItLeavesAngryAndIsRem
         v.startJumpingTrigger(t);
         EXPECT_TRUE(Take().empty());
         EXPECT_GT(FramesUntil([&] { return !clone; }), 0) << "never removed at the park exit";
-        EXPECT_EQ(VisitorStats::visitorsServed, 0);
+        EXPECT_EQ(engine.Service<VisitorStats>().visitorsServed, 0);
     }
 }
 

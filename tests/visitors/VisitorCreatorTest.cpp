@@ -1,6 +1,7 @@
 // The spawner: its one-second timer, the queue places, the shift when the head leaves, and the
 // offer of a first visitor to the trampolines.
 #include "VisitorFixture.hpp"
+#include "visitors/VisitorStats.hpp"
 
 namespace visitors_test
 {
@@ -58,7 +59,7 @@ protected:
             out.push_back(p.isBusy);
         return out;
     }
-    static long long Spawned() { return VisitorStats::visitorsSpawned; }
+    long long Spawned() { return engine.Service<VisitorStats>().visitorsSpawned; }
 };
 
 TEST_F(VisitorCreatorTest, TheFirstVisitorComesAfterOneSecondAndTheExcessIsDropped)
@@ -87,6 +88,21 @@ TEST_F(VisitorCreatorTest, TheFirstVisitorComesAfterOneSecondAndTheExcessIsDropp
     EXPECT_EQ(v->transform().Parent()->Position(), Vec3(-5, 0, -5));
     EXPECT_LT(Distance(v->characterMovement->navMeshAgent->Destination(), Vec3(0, 0, 2)), 1e-3f);
     EXPECT_TRUE(v->IsActive());
+}
+
+TEST_F(VisitorCreatorTest, TheSpawnIntervalComesFromTheSpawner)
+{
+    VisitorCreator& c = Creator(5);
+    c.spawnInterval = 0.5f;
+    Frames(1, 0.25f);
+    EXPECT_EQ(Spawned(), 0);
+    Frames(1, 0.25f);
+    EXPECT_EQ(Spawned(), 1);
+    c.spawnInterval = 2;
+    Frames(7, 0.25f);
+    EXPECT_EQ(Spawned(), 1);
+    Frames(1, 0.25f);
+    EXPECT_EQ(Spawned(), 2);
 }
 
 TEST_F(VisitorCreatorTest, AFullQueueHoldsTheTimerUntilTheHeadLeaves)

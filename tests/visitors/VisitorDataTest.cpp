@@ -98,6 +98,8 @@ TEST_F(VisitorDataTest, DesignTimeRulesRefuseTheFile)
         {"templates/TestCoin.json", "[0.5, 2]", "[3, 2]", "minMaxRadius must be (minimum, maximum)"},
         {"scenes/Park.json", R"([{"transform": "#q0"}, {"transform": "#q1"}])", "[]", "pointsQueue"},
         {"scenes/Park.json", R"("spawnPosition": "#spawn",)", "", "spawnPosition"},
+        {"scenes/Park.json", R"("spawnPosition": "#spawn",)",
+         R"("spawnPosition": "#spawn", "spawnInterval": -1,)", "spawnInterval"},
     };
     for (const Case& k : cases)
     {

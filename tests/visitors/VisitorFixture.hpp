@@ -16,7 +16,6 @@
 #include "visitors/VisitorController.hpp"
 #include "visitors/VisitorCreator.hpp"
 #include "visitors/VisitorEmotion.hpp"
-#include "visitors/VisitorStats.hpp"
 
 #include <map>
 #include <memory>
@@ -64,7 +63,6 @@ protected:
     {
         ReadFiles();
         RegisterGameTypes(engine);
-        VisitorStats::Reset();
         Random::Global().Seed(3);
         GameObject& floor = Make("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});

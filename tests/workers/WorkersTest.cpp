@@ -4,11 +4,11 @@
 
 #include "characters/CharacterAnimation.hpp"
 #include "characters/SettingsCharacter.hpp"
-#include "economy/UpgradeStats.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/navigation/NavMeshAgent.hpp"
 #include "visitors/CharacterMovement.hpp"
 #include "workers/WorkerAI.hpp"
+#include "workers/WorkerStats.hpp"
 
 using namespace workers_test;
 
@@ -36,14 +36,14 @@ TEST_F(WorkersTest, TheSpawnerStopsAtItsMaximum)
     for (const Case& c : {Case{0, 1, 0}, Case{2, 3, 2}, Case{2, 1, 2}})
     {
         SCOPED_TRACE("max " + std::to_string(c.max));
-        const int hiredBefore = UpgradeStats::workersHired;
+        const int hiredBefore = engine.Service<WorkerStats>().workersHired;
         const int before = static_cast<int>(Spawner().workers.size());
         Spawner().maxCountWorker = c.max;
         for (int i = 0; i < c.calls; ++i)
             Spawner().CreateNewWorker();
         EXPECT_EQ(static_cast<int>(Spawner().workers.size()), c.workers);
         EXPECT_EQ(WorkerObjects(), c.workers) << "nothing cloned beyond the maximum";
-        EXPECT_EQ(UpgradeStats::workersHired - hiredBefore, c.workers - before);
+        EXPECT_EQ(engine.Service<WorkerStats>().workersHired - hiredBefore, c.workers - before);
     }
 
     Worker& w = *Spawner().workers[0];
