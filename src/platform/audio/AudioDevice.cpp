@@ -8,9 +8,17 @@
 
 namespace platform
 {
+namespace
+{
+// The longest frame that is heard in full. Any frame a player's machine makes is far shorter; a
+// script's frame of days would otherwise ask for more samples than an int counts (and hours of
+// mixing), so the rest of such a frame passes in silence.
+constexpr double MaxHeardFrameSeconds = 1.0;
+} // namespace
+
 int FrameClockDevice::FramesWanted(double dt)
 {
-    owed_ += std::max(dt, 0.0) * sampleRate_;
+    owed_ += (dt > 0 ? std::min(dt, MaxHeardFrameSeconds) : 0.0) * sampleRate_;
     const double whole = std::floor(owed_ + 1e-6);
     owed_ -= whole;
     if (owed_ < 0)

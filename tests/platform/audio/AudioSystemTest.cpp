@@ -100,6 +100,18 @@ TEST_F(AudioTest, TheNullDeviceMixesNothingButVoicesStillEndOnTime)
     EXPECT_EQ(Log::Count(LogLevel::Error), 0);
 }
 
+TEST(FrameClock, EveryFrameIsCountedInWholeSamplesAndAFrameOfDaysIsHeardForASecondAtMost)
+{
+    NullAudioDevice device(44100);
+    int total = 0;
+    for (int i = 0; i < 60; ++i)
+        total += device.FramesWanted(1.0 / 60.0);
+    EXPECT_EQ(total, 44100) << "the fractions carry over";
+    EXPECT_EQ(device.FramesWanted(-1.0), 0);
+    EXPECT_EQ(device.FramesWanted(166667.0), 44100) << "a script's frame of two days";
+    EXPECT_EQ(device.FramesWanted(1e300), 44100);
+}
+
 TEST_F(AudioTest, AFarSpatialCueIsQuieterAndAnUnknownCueIsSaidOnce)
 {
     audio.Play("Far", Vec3(0, 0, 8)); // the listener is at the origin without a camera
