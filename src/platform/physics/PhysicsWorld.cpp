@@ -786,9 +786,16 @@ void PhysicsWorld::PhysicsStep(float dt)
     s.overlaps.clear();
     for (const Candidate& k : s.triggerCandidates)
     {
-        Contact ct;
-        ComputeContact(s.shapes[k.q], s.shapes[k.c], ct);
-        if (ct.depth > -TouchSlop)
+        // Most candidates are feet in the floor or coins in a zone: no need to measure those.
+        const WorldShape &x = s.shapes[k.q], &y = s.shapes[k.c];
+        bool overlap = SurelyOverlap(x, y);
+        if (!overlap)
+        {
+            Contact ct;
+            ComputeContact(x, y, ct);
+            overlap = ct.depth > -TouchSlop;
+        }
+        if (overlap)
             s.overlaps.push_back({k.q, k.c, s.proxies[k.q].serial, s.proxies[k.c].serial});
     }
 }
