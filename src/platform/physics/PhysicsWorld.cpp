@@ -277,12 +277,14 @@ struct PhysicsWorld::State
     {
         GameObject* own = &self->gameObject();
         uint64_t before = hookCalls;
-        DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
+        // Most sides of a stay have no component that hears it: asked here, before the call.
+        if (own->ComponentHooks() & HookBit(kind))
+            DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
         if (!bodyObject || (pair != NoPair && pairs[pair].state != expect))
             return;
         if (hookCalls != before && !liveness::IsAlive(otherId))
             return;
-        if (liveness::IsAlive(bodyId))
+        if (liveness::IsAlive(bodyId) && (bodyObject->ComponentHooks() & HookBit(kind)))
             DeliverObject(bodyObject, bodyId, other, otherId, kind, leaving, pair, expect);
     }
 
