@@ -1,8 +1,11 @@
 #include "PhysicsFixture.hpp"
 
 #include "platform/physics/Geometry.hpp"
+#include "platform/physics/SpatialHash.hpp"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace platform;
 using namespace platform::collision;
@@ -237,4 +240,30 @@ TEST(SurelyOverlapTest, NeverContradictsTheExactTest)
             }
     }
     EXPECT_GT(sure, 1000) << "the sweep should reach many shapes inside the zones";
+}
+
+TEST(SpatialHashTest, ARebuildHoldsOnlyTheIdsLiveInIt)
+{
+    SpatialHash grid;
+    auto box = [](Vec3 c, float size) { return Bounds::FromCenterSize(c, {size, size, size}); };
+    std::vector<Bounds> boxes = {box({0, 0, 0}, 1), box({1, 0, 1}, 1), box({0, 0, 0}, 1000),
+                                 box({50, 0, 50}, 1)};
+    auto seen = [&](const Bounds& query)
+    {
+        std::vector<uint32_t> ids;
+        grid.QueryBox(query, [&](uint32_t id) { ids.push_back(id); });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    const Bounds nearOrigin = box({0, 0, 0}, 3), everywhere = box({0, 0, 0}, 4000);
+    grid.Build(boxes, {1, 1, 1, 0});
+    EXPECT_EQ(seen(nearOrigin), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(grid.IsLarge(2));
+    // What left the grid is not found, by cell, by the large list or by a query over everything.
+    boxes[3] = box({0.5f, 0, 0.5f}, 1);
+    grid.Build(boxes, {0, 0, 0, 1});
+    EXPECT_EQ(seen(nearOrigin), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(seen(everywhere), (std::vector<uint32_t>{3}));
+    EXPECT_FALSE(grid.IsLarge(2));
 }
