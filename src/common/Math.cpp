@@ -289,12 +289,15 @@ Mat4 Mat4::operator*(const Mat4& b) const
     using Lanes = float __attribute__((vector_size(16)));
     Lanes col[4];
     std::memcpy(col, m, sizeof col);
+    // Written out: the compiler kept the inner loop as one, twice the instructions.
     Mat4 o;
     for (int c = 0; c < 4; ++c)
     {
         Lanes sum = {0, 0, 0, 0};
-        for (int k = 0; k < 4; ++k)
-            sum += col[k] * b.m[c][k];
+        sum += col[0] * b.m[c][0];
+        sum += col[1] * b.m[c][1];
+        sum += col[2] * b.m[c][2];
+        sum += col[3] * b.m[c][3];
         std::memcpy(o.m[c], &sum, sizeof sum);
     }
     return o;

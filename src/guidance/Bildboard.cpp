@@ -3,6 +3,8 @@
 #include "platform/render/Camera.hpp"
 #include "platform/scene/Transform.hpp"
 
+#include <cstring>
+
 namespace SpringmoorCode
 {
 void Bildboard::onLateFrame()
@@ -11,8 +13,17 @@ void Bildboard::onLateFrame()
     if (!camera)
         return;
     platform::Transform& t = transform();
+    const platform::Transform* parent = t.Parent();
+    Turned now{t.Position(), camera->transform().Forward(), parent ? parent->Rotation() : Quat::Identity(),
+               t.LocalRotation()};
+    // Compared by bits, as the transform compares what it is given.
+    if (turned_ && std::memcmp(&now, &last_, sizeof now) == 0)
+        return;
     // Parallel to the view direction rather than towards the camera's position: side by side,
     // billboards stay coplanar instead of fanning out.
-    t.LookAt(t.Position() + camera->transform().Forward(), Vec3::Up());
+    t.LookAt(now.position + now.forward, Vec3::Up());
+    now.localRotation = t.LocalRotation();
+    last_ = now;
+    turned_ = true;
 }
 } // namespace SpringmoorCode

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -114,6 +116,33 @@ TEST_F(GuidanceTest, ABillboardLooksTheWayTheCameraLooksAndStaysWhereItIs)
         // World up keeps the board upright: no roll, its right axis stays level.
         EXPECT_NEAR(board.transform().Right().y, 0, 1e-4f);
         ExpectNear(board.transform().Position(), Vec3(4, 1, -2));
+    }
+}
+
+TEST_F(GuidanceTest, ABillboardUnderAStillCameraTurnsBackWhateverTurnedItOrItsParent)
+{
+    GameObject& cam = scene().CreateObject("Camera");
+    cam.AddComponent<Camera>().isMain = true;
+    cam.transform().SetRotation(Quat::Euler(30, 60, 0));
+    GameObject& holder = scene().CreateObject("Holder");
+    GameObject& board = scene().CreateObject("Board", &holder.transform());
+    board.AddComponent<SpringmoorCode::Bildboard>();
+    board.transform().SetLocalPosition(Vec3(0, 2, 0));
+    Frames(1);
+    const Vec3 forward = cam.transform().Forward();
+    const std::pair<const char*, std::function<void()>> turns[] = {
+        {"its own rotation", [&] { board.transform().SetLocalRotation(Quat::Euler(0, 10, 0)); }},
+        {"its parent's rotation", [&] { holder.transform().SetRotation(Quat::Euler(0, 0, 25)); }},
+        {"its parent's place", [&] { holder.transform().SetPosition(Vec3(3, 0, 1)); }},
+        {"nothing", [] {}},
+    };
+    for (const auto& [what, turn] : turns)
+    {
+        SCOPED_TRACE(what);
+        turn();
+        Frames(1);
+        ExpectNear(board.transform().Forward(), forward);
+        EXPECT_NEAR(board.transform().Right().y, 0, 1e-4f);
     }
 }
 

@@ -624,3 +624,77 @@ TEST(Transform, WorldAndLocalSpaces)
     EXPECT_TRUE(NearlyEqual(looker.Forward(), {0, 0, -1}));
     EXPECT_TRUE(SameRotation(looker.Rotation(), Quat::Euler(0, 180, 0)));
 }
+
+TEST(Transform, CachedPartsFollowEveryChangeAboveAndBelow)
+{
+    // Each of the matrix, the inverse, the rotation and the scale is read once before the change
+    // so that a cache left behind by it would show.
+    Engine engine;
+    Scene& s = engine.GetScene();
+    Transform& root = s.CreateObject("r").transform();
+    Transform& mid = s.CreateObject("m", &root).transform();
+    Transform& leaf = s.CreateObject("l", &mid).transform();
+    leaf.SetLocalPosition({0, 0, 1});
+    auto readAll = [&]
+    {
+        (void)leaf.Position();
+        (void)leaf.Rotation();
+        (void)leaf.LossyScale();
+        (void)mid.WorldToLocal();
+        (void)leaf.WorldToLocal();
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        Vec3 position, forward, scale;
+    };
+    const Step steps[] = {
+        {"root moves",
+         [&] {
+             root.SetPosition({5, 0, 0});
+         },
+         {5, 0, 1},
+         {0, 0, 1},
+         {1, 1, 1}},
+        {"mid turns", [&] { mid.SetLocalRotation(Quat::Euler(0, 90, 0)); }, {6, 0, 0}, {1, 0, 0}, {1, 1, 1}},
+        {"root grows",
+         [&] {
+             root.SetLocalScale({2, 2, 2});
+         },
+         {7, 0, 0},
+         {1, 0, 0},
+         {2, 2, 2}},
+        {"leaf moves itself",
+         [&] {
+             leaf.SetLocalPosition({0, 0, 2});
+         },
+         {9, 0, 0},
+         {1, 0, 0},
+         {2, 2, 2}},
+        {"mid is set in the world",
+         [&] {
+             mid.SetPosition({0, 0, 0});
+         },
+         {4, 0, 0},
+         {1, 0, 0},
+         {2, 2, 2}},
+        {"leaf changes parent", [&] { leaf.SetParent(&root); }, {4, 0, 0}, {1, 0, 0}, {2, 2, 2}},
+        {"root turns back",
+         [&] { root.SetRotation(Quat::Euler(0, -90, 0)); },
+         {5, 0, -1},
+         {0, 0, 1},
+         {2, 2, 2}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        readAll();
+        step.change();
+        EXPECT_TRUE(NearlyEqual(leaf.Position(), step.position));
+        EXPECT_TRUE(NearlyEqual(leaf.Forward(), step.forward));
+        EXPECT_TRUE(NearlyEqual(leaf.LossyScale(), step.scale));
+        EXPECT_TRUE(NearlyEqual(mid.InverseTransformPoint(mid.Position()), Vec3{}));
+        EXPECT_TRUE(NearlyEqual(leaf.InverseTransformPoint(leaf.TransformPoint({1, 2, 3})), {1, 2, 3}));
+    }
+}

@@ -94,18 +94,9 @@ void PointerArrowController::onPhysicsStep()
 
 Quat PointerArrowController::GetIconRotation(int planeIndex)
 {
-    switch (planeIndex)
-    {
-    case 0:
-        return Quat::Euler(0, 0, 90);
-    case 1:
-        return Quat::Euler(0, 0, -90);
-    case 2:
-        return Quat::Euler(0, 0, 180);
-    case 3:
-        return Quat::Euler(0, 0, 0);
-    default:
-        return Quat::Identity();
-    }
+    // Made once: every pointer asks for one of these every physics step.
+    static const Quat turns[4] = {Quat::Euler(0, 0, 90), Quat::Euler(0, 0, -90), Quat::Euler(0, 0, 180),
+                                  Quat::Euler(0, 0, 0)};
+    return planeIndex >= 0 && planeIndex < 4 ? turns[planeIndex] : Quat::Identity();
 }
 } // namespace PointerArrow

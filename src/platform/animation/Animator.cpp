@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace platform
@@ -217,6 +218,7 @@ void Animator::Bind()
     targets_.assign(bindings.size(), Target{});
     rest_.assign(c.Channels().size(), 0.0f);
     sample_.assign(c.Channels().size(), 0.0f);
+    sampled_ = false;
 
     std::vector<Transform*> resolved(c.Paths().size(), nullptr);
     for (size_t i = 0; i < resolved.size(); ++i)
@@ -433,18 +435,25 @@ void Animator::Apply()
         const AnimatorController::Curve& c = clip->curves[static_cast<size_t>(curve)];
         return c.Sample(time) + (c.relative ? rest_[channel] : 0.0f);
     };
-    for (size_t i = 0; i < channels.size(); ++i)
+    // A held pose (a clip past its end, a state without one) samples the same values each frame.
+    const SampledAt at{current_, fading ? next_ : -1, timeA, timeB, weight};
+    if (!sampled_ || std::memcmp(&at, &sampledAt_, sizeof at) != 0)
     {
-        float v = value(clipA, timeA, i);
-        if (fading)
+        for (size_t i = 0; i < channels.size(); ++i)
         {
-            const float vb = value(clipB, timeB, i);
-            if (bindings[static_cast<size_t>(channels[i].binding)].property == AnimatedProperty::Active)
-                v = weight < 0.5f ? v : vb;
-            else
-                v += (vb - v) * weight;
+            float v = value(clipA, timeA, i);
+            if (fading)
+            {
+                const float vb = value(clipB, timeB, i);
+                if (bindings[static_cast<size_t>(channels[i].binding)].property == AnimatedProperty::Active)
+                    v = weight < 0.5f ? v : vb;
+                else
+                    v += (vb - v) * weight;
+            }
+            sample_[i] = v;
         }
-        sample_[i] = v;
+        sampledAt_ = at;
+        sampled_ = true;
     }
 
     for (size_t i = 0; i < bindings.size(); ++i)
@@ -479,7 +488,13 @@ void Animator::Apply()
             for (int k = 0; k < 3; ++k)
                 if (b.channel[k] >= 0)
                     At(e, k) = sample_[static_cast<size_t>(b.channel[k])];
-            const Quat q = EulerRotation(e);
+            if (!target.turned || std::memcmp(&e, &target.euler, sizeof e) != 0)
+            {
+                target.euler = e;
+                target.rotation = EulerRotation(e);
+                target.turned = true;
+            }
+            const Quat q = target.rotation;
             if (!(q == t->LocalRotation()))
                 t->SetLocalRotation(q);
             break;

@@ -128,6 +128,17 @@ private:
         Ref<SkinnedMeshRenderer> mesh;
         Ref<CanvasGroup> group;
         Vec3 restEuler;
+        // The last angles turned into a rotation, and that rotation: a pose held for many frames
+        // is turned once.
+        Vec3 euler;
+        Quat rotation;
+        bool turned = false;
+    };
+    // What the channels' values were last sampled from; the same again samples the same values.
+    struct SampledAt
+    {
+        int current = -1, next = -1;
+        float timeA = 0, timeB = 0, weight = 0;
     };
 
     // Parameters and state for the controller now held: false without a compiled controller.
@@ -157,6 +168,8 @@ private:
     std::vector<Target> targets_; // per binding of the controller
     std::vector<float> rest_;     // per channel
     std::vector<float> sample_;   // per channel, this frame's values
+    SampledAt sampledAt_;
+    bool sampled_ = false; // sample_ holds the values of sampledAt_
     int systemSlot_ = -1;
 };
 } // namespace platform

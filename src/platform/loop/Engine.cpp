@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 namespace platform
@@ -100,6 +101,14 @@ void Engine::FlushStores()
     OnFlushStores.Invoke();
     SaveStores();
     lastSaveTime_ = time_.time;
+    lastSaveWall_ = WallSeconds();
+}
+
+double Engine::WallSeconds() const
+{
+    if (options_.wallClock)
+        return options_.wallClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 bool Engine::StoresDirty() const
@@ -175,11 +184,18 @@ void Engine::Frame(float dt)
         loaded = true;
     }
     // Each write ends in an fsync, which can stall a slow card for tens of milliseconds: write at
-    // most once a second of play, and at every scene load and at shutdown.
+    // most once a second of play and once a second of real time (a headless run plays a hundred
+    // times faster than the clock; a kill still loses at most about a second of what a player
+    // saw), and at every scene load and at shutdown. The clock is read only when play allows.
     if (StoresDirty() && (loaded || time_.time - lastSaveTime_ + 1e-6 >= MinSaveInterval))
     {
-        SaveStores();
-        lastSaveTime_ = time_.time;
+        const double wall = WallSeconds();
+        if (loaded || wall - lastSaveWall_ >= MinSaveInterval)
+        {
+            SaveStores();
+            lastSaveTime_ = time_.time;
+            lastSaveWall_ = wall;
+        }
     }
 }
 

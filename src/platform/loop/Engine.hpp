@@ -19,6 +19,7 @@
 #include "platform/loop/Services.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,9 @@ struct EngineOptions
     int maxPhysicsStepsPerFrame = 8;
     std::string assetsDir = "assets";
     std::string dataDir; // preferences; empty keeps them in memory only
+    // Seconds on a clock that never goes back, for spacing the stores' writes in real time;
+    // empty reads the system's steady clock. Tests hand in one they move by hand.
+    std::function<double()> wallClock;
 };
 
 class Engine
@@ -173,6 +177,7 @@ private:
     void RunPhysicsSteps(float dt);
     bool StoresDirty() const;
     void SaveStores();
+    double WallSeconds() const;
     void PerformSceneLoad();
     bool LoadByIndex(int buildIndex);
     bool FailLoad(std::string message);
@@ -210,6 +215,7 @@ private:
     int sceneLoads_ = 0;
     std::string loadFailure_;
     double lastSaveTime_ = -1e9;
+    double lastSaveWall_ = -1e9;
     bool shutDown_ = false;
     uint64_t serial_ = 0;
 };

@@ -410,6 +410,35 @@ bool ComputeContact(const WorldShape& s, const WorldShape& t, Contact& out)
     return hit;
 }
 
+namespace
+{
+// `s`'s bounds against the axis-aligned box `t`. Points of a connected shape reach every height
+// between its lowest and highest; where its bounds lie inside the box across, every such height
+// inside the box is a point of both, and moving either by less than the margin keeps one.
+bool HeldByBox(const WorldShape& s, const WorldShape& t)
+{
+    constexpr float Margin = 0.01f;
+    const Vec3 lo = t.center - t.half, hi = t.center + t.half;
+    int inside = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float a0 = Comp(s.bounds.min, i), a1 = Comp(s.bounds.max, i);
+        const float b0 = Comp(lo, i) + Margin, b1 = Comp(hi, i) - Margin;
+        if (a1 < b0 || a0 > b1)
+            return false;
+        inside += a0 >= b0 && a1 <= b1;
+    }
+    return inside >= 2;
+}
+} // namespace
+
+bool SurelyOverlap(const WorldShape& s, const WorldShape& t)
+{
+    if (t.kind == ShapeKind::Box && IsAxisAligned(t) && HeldByBox(s, t))
+        return true;
+    return s.kind == ShapeKind::Box && IsAxisAligned(s) && HeldByBox(t, s);
+}
+
 bool RayHit(const WorldShape& s, Vec3 origin, Vec3 dir, float maxDistance, float& distance, Vec3& normal)
 {
     float t = 0;

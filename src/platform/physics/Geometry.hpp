@@ -55,6 +55,12 @@ struct Contact
 // Always fills `out`; returns out.depth > 0.
 bool ComputeContact(const WorldShape& s, const WorldShape& t, Contact& out);
 
+// True only when the shapes overlap beyond doubt, without the exact test: one is an axis-aligned
+// box that holds the other's bounds on two axes and overlaps them on the third, each by a
+// margin far above the rounding of the exact tests (a body standing in a floor, a trigger well
+// inside a zone). False says nothing; ComputeContact decides those.
+bool SurelyOverlap(const WorldShape& s, const WorldShape& t);
+
 // The nearest entry of the ray (unit `dir`) into the shape within `maxDistance`. A ray that
 // starts inside the shape does not hit it.
 bool RayHit(const WorldShape& s, Vec3 origin, Vec3 dir, float maxDistance, float& distance, Vec3& normal);

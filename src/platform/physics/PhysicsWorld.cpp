@@ -270,6 +270,15 @@ struct PhysicsWorld::State
         }
     }
 
+    // Whether a side has a component that would hear the event: most sides of a stay have none,
+    // and asking costs less than the delivery's call.
+    static bool Hears(const Collider* self, const GameObject* bodyObject, ObjectId bodyId, EventKind kind)
+    {
+        const uint32_t bit = HookBit(kind);
+        return (self->gameObject().ComponentHooks() & bit) ||
+               (bodyObject && liveness::IsAlive(bodyId) && (bodyObject->ComponentHooks() & bit));
+    }
+
     // One side of a pair: the collider's own object, then its rigid body's object. The caller
     // has checked that both colliders are alive.
     void DeliverSide(Collider* self, GameObject* bodyObject, ObjectId bodyId, Collider* other,
@@ -277,12 +286,13 @@ struct PhysicsWorld::State
     {
         GameObject* own = &self->gameObject();
         uint64_t before = hookCalls;
-        DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
+        if (own->ComponentHooks() & HookBit(kind))
+            DeliverObject(own, own->TrackId(), other, otherId, kind, leaving, pair, expect);
         if (!bodyObject || (pair != NoPair && pairs[pair].state != expect))
             return;
         if (hookCalls != before && !liveness::IsAlive(otherId))
             return;
-        if (liveness::IsAlive(bodyId))
+        if (liveness::IsAlive(bodyId) && (bodyObject->ComponentHooks() & HookBit(kind)))
             DeliverObject(bodyObject, bodyId, other, otherId, kind, leaving, pair, expect);
     }
 
@@ -297,7 +307,8 @@ struct PhysicsWorld::State
         {
             if (kind == EventKind::Enter)
                 p.enteredA = true;
-            DeliverSide(p.a, p.bodyObjectA, p.bodyIdA, p.b, p.idb, kind, false, guard, expect);
+            if (Hears(p.a, p.bodyObjectA, p.bodyIdA, kind))
+                DeliverSide(p.a, p.bodyObjectA, p.bodyIdA, p.b, p.idb, kind, false, guard, expect);
         }
         if (!toB || (guard != NoPair && pairs[index].state != expect))
             return;
@@ -305,7 +316,8 @@ struct PhysicsWorld::State
             return;
         if (kind == EventKind::Enter)
             p.enteredB = true;
-        DeliverSide(p.b, p.bodyObjectB, p.bodyIdB, p.a, p.ida, kind, false, guard, expect);
+        if (Hears(p.b, p.bodyObjectB, p.bodyIdB, kind))
+            DeliverSide(p.b, p.bodyObjectB, p.bodyIdB, p.a, p.ida, kind, false, guard, expect);
     }
 
     // Outside the step, the body is looked up where the hierarchy stands now.
@@ -786,9 +798,16 @@ void PhysicsWorld::PhysicsStep(float dt)
     s.overlaps.clear();
     for (const Candidate& k : s.triggerCandidates)
     {
-        Contact ct;
-        ComputeContact(s.shapes[k.q], s.shapes[k.c], ct);
-        if (ct.depth > -TouchSlop)
+        // Most candidates are feet in the floor or coins in a zone: no need to measure those.
+        const WorldShape &x = s.shapes[k.q], &y = s.shapes[k.c];
+        bool overlap = SurelyOverlap(x, y);
+        if (!overlap)
+        {
+            Contact ct;
+            ComputeContact(x, y, ct);
+            overlap = ct.depth > -TouchSlop;
+        }
+        if (overlap)
             s.overlaps.push_back({k.q, k.c, s.proxies[k.q].serial, s.proxies[k.c].serial});
     }
 }

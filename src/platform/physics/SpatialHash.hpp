@@ -28,20 +28,26 @@ public:
         inv_ = 1.0f / cellSize_;
     }
 
-    // Ids with `live[i]` false are left out.
+    // Ids with `live[i]` false are left out. The passes after the first visit only the ids kept,
+    // and only the ranges of the last build's ids are cleared: a grid of the few colliders that
+    // move costs little beside many slots of still or free ones.
     void Build(const std::vector<Bounds>& boxes, const std::vector<uint8_t>& live)
     {
         const size_t n = boxes.size();
+        for (uint32_t i : members_)
+            if (i < ranges_.size())
+                ranges_[i] = {};
         ranges_.resize(n);
+        members_.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (live[i])
+                members_.push_back(static_cast<uint32_t>(i));
         large_.clear();
         size_t total = 0;
         int32_t minX = INT32_MAX, minZ = INT32_MAX, maxX = INT32_MIN, maxZ = INT32_MIN;
-        for (size_t i = 0; i < n; ++i)
+        for (uint32_t i : members_)
         {
             Range& r = ranges_[i];
-            r = {};
-            if (!live[i])
-                continue;
             r = RangeOf(boxes[i]);
             int64_t cells = int64_t(r.x1 - r.x0 + 1) * int64_t(r.z1 - r.z0 + 1);
             if (cells > MaxCells)
@@ -78,15 +84,18 @@ public:
         }
 
         start_.assign(slots + 1, 0);
-        for (size_t i = 0; i < n; ++i)
+        for (uint32_t i : members_)
             ForCells(ranges_[i], [&](uint32_t h) { ++start_[h + 1]; });
         for (size_t b = 0; b < slots; ++b)
             start_[b + 1] += start_[b];
         entries_.resize(total);
         // Filled back to front: start_[h + 1] counts down from the end of slot h to its start,
         // and each slot lists its ids in increasing order.
-        for (size_t i = n; i-- > 0;)
-            ForCells(ranges_[i], [&](uint32_t h) { entries_[--start_[h + 1]] = static_cast<uint32_t>(i); });
+        for (size_t k = members_.size(); k-- > 0;)
+        {
+            const uint32_t i = members_[k];
+            ForCells(ranges_[i], [&](uint32_t h) { entries_[--start_[h + 1]] = i; });
+        }
         std::move(start_.begin() + 1, start_.end(), start_.begin());
         start_[slots] = static_cast<uint32_t>(total);
     }
@@ -193,6 +202,7 @@ private:
     uint32_t spanX_ = 1, strideZ_ = 1;
     uint32_t mask_ = 0;
     std::vector<Range> ranges_;
+    std::vector<uint32_t> members_; // the ids of the last build, in increasing order
     std::vector<uint32_t> large_;
     std::vector<uint32_t> start_, entries_;
 };

@@ -74,6 +74,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
             localScale_ = ws;
         }
     }
+    localDirty_ = true;
     MarkDirty();
     owner_->RefreshActiveInHierarchy(parent_ ? parent_->gameObject().ActiveInHierarchy() : true);
     return true;
@@ -116,20 +117,33 @@ void Transform::Refresh() const
 {
     if (!dirty_)
         return;
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+    if (localDirty_)
+    {
+        local_ = Mat4::TRS(localPosition_, localRotation_, localScale_);
+        localDirty_ = false;
+    }
+    world_ = parent_ ? parent_->LocalToWorld() * local_ : local_;
+    dirty_ = false;
+    derivedDirty_ = true;
+    inverseDirty_ = true;
+}
+
+void Transform::RefreshDerived() const
+{
+    Refresh();
+    if (!derivedDirty_)
+        return;
     if (parent_)
     {
-        world_ = parent_->LocalToWorld() * local;
         worldRotation_ = (parent_->Rotation() * localRotation_).Normalized();
         lossyScale_ = Scale(parent_->LossyScale(), localScale_);
     }
     else
     {
-        world_ = local;
         worldRotation_ = localRotation_.Normalized();
         lossyScale_ = localScale_;
     }
-    dirty_ = false;
+    derivedDirty_ = false;
 }
 
 // Setting what a transform already holds leaves its world matrix, and its children's, as they
@@ -146,6 +160,7 @@ void Transform::SetLocalPosition(Vec3 p)
     if (SameBits(p, localPosition_))
         return;
     localPosition_ = p;
+    localDirty_ = true;
     MarkDirty();
 }
 
@@ -155,6 +170,7 @@ void Transform::SetLocalRotation(const Quat& q)
     if (SameBits(n, localRotation_))
         return;
     localRotation_ = n;
+    localDirty_ = true;
     MarkDirty();
 }
 
@@ -163,6 +179,7 @@ void Transform::SetLocalScale(Vec3 s)
     if (SameBits(s, localScale_))
         return;
     localScale_ = s;
+    localDirty_ = true;
     MarkDirty();
 }
 
@@ -177,15 +194,26 @@ Vec3 Transform::Position() const
     return LocalToWorld().GetTranslation();
 }
 
-Quat Transform::Rotation() const
+const Mat4& Transform::WorldToLocal() const
 {
     Refresh();
+    if (inverseDirty_)
+    {
+        inverse_ = world_.Inverse();
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+Quat Transform::Rotation() const
+{
+    RefreshDerived();
     return worldRotation_;
 }
 
 Vec3 Transform::LossyScale() const
 {
-    Refresh();
+    RefreshDerived();
     return lossyScale_;
 }
 

@@ -70,13 +70,14 @@ public:
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
     const Mat4& LocalToWorld() const;
-    Mat4 WorldToLocal() const { return LocalToWorld().Inverse(); }
+    const Mat4& WorldToLocal() const;
 
 private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
     void Refresh() const;
+    void RefreshDerived() const;
     void DetachFromParent();
 
     GameObject* owner_;
@@ -87,8 +88,16 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
 
-    mutable bool dirty_ = true;
+    // What is derived is cached, each part refreshed only when asked for: a child carried by a
+    // moving parent keeps its local matrix, a collider's world rotation is seldom read, and
+    // moving several children of one parent inverts the parent's matrix once.
+    mutable bool dirty_ = true;        // world_ is behind the local values or a parent's
+    mutable bool localDirty_ = true;   // local_ is behind the local values
+    mutable bool derivedDirty_ = true; // worldRotation_ and lossyScale_ are behind world_
+    mutable bool inverseDirty_ = true; // inverse_ is behind world_
+    mutable Mat4 local_;
     mutable Mat4 world_;
+    mutable Mat4 inverse_;
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_{1, 1, 1};
 };

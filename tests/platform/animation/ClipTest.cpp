@@ -54,6 +54,31 @@ TEST_F(Clips, CurvesDriveDescendantsByPath)
     EXPECT_NEAR(root.GetComponent<Animator>()->GetCurrentStateInfo(0).normalizedTime, 1.5f, 1e-4f);
 }
 
+TEST_F(Clips, AHeldPoseIsWrittenAgainOverWhatCodeSetAndANewControllerSamplesAfresh)
+{
+    Animator& a = Play(R"({"path": "Body", "property": "localPosition.x", "keys": [[0, 0], [0.2, 3]]},
+                          {"path": "Body", "property": "localEulerAngles.y", "keys": [[0, 0], [0.2, 30]]})");
+    Frames(20); // well past the last key: the same values every frame
+    for (int i = 0; i < 2; ++i)
+    {
+        body.transform().SetLocalPosition(Vec3(9, 0, 0));
+        body.transform().SetLocalRotation(Quat::Euler(0, 80, 0));
+        Frames(1);
+        EXPECT_NEAR(body.transform().LocalPosition().x, 3.0f, 1e-5f);
+        EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Euler(0, 30, 0)));
+    }
+    // The same state index at the same clip time: only the controller differs.
+    a.SetController(Controller("Other", R"({"type": "AnimatorController",
+        "clips": [{"name": "C", "curves": [
+            {"path": "Body", "property": "localPosition.x", "keys": [[0, 0], [0.2, 7]]},
+            {"path": "Body", "property": "localEulerAngles.y", "keys": [[0, 0], [0.2, -40]]}]}],
+        "states": [{"name": "S", "clip": "C"}]})"));
+    a.Play("S", 3);
+    Frames(1);
+    EXPECT_NEAR(body.transform().LocalPosition().x, 7.0f, 1e-5f);
+    EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Euler(0, -40, 0)));
+}
+
 TEST_F(Clips, ALoopingClipWraps)
 {
     Animator& a =

@@ -1,8 +1,11 @@
 #include "PhysicsFixture.hpp"
 
 #include "platform/physics/Geometry.hpp"
+#include "platform/physics/SpatialHash.hpp"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace platform;
 using namespace platform::collision;
@@ -188,3 +191,79 @@ INSTANTIATE_TEST_SUITE_P(CellSizes, BroadphaseTest, ::testing::Values(0.5f, 4.0f
                          [](const auto& info)
                          { return "Cell" + std::to_string(int(info.param * 10)) + "dm"; });
 } // namespace
+
+TEST(SurelyOverlapTest, AnswersOnlyForShapesWellInsideAnAxisAlignedBox)
+{
+    const WorldShape floor = MakeBox(Place({0, -0.5f, 0}), {}, {40, 1, 40});
+    const WorldShape feet = MakeBox(Place({3, 0, 2}, {0, 37, 0}), {0, -0.05f, 0}, {0.4f, 0.2f, 0.4f});
+    EXPECT_TRUE(SurelyOverlap(feet, floor));
+    EXPECT_TRUE(SurelyOverlap(floor, feet)) << "either side may be the box";
+    // Left to the exact test: a graze within the margin, a shape over the floor's edge, a zone
+    // that is turned.
+    EXPECT_FALSE(SurelyOverlap(MakeSphere(Place({0, 0.299f, 0}), {}, 0.3f), floor));
+    EXPECT_FALSE(SurelyOverlap(MakeSphere(Place({19.9f, 0, 0}), {}, 0.3f), floor));
+    EXPECT_FALSE(SurelyOverlap(feet, MakeBox(Place({3, 0, 2}, {0, 10, 0}), {}, {4, 1, 4})));
+    EXPECT_FALSE(SurelyOverlap(MakeSphere(Place({0, 2, 0}), {}, 0.3f), floor));
+}
+
+TEST(SurelyOverlapTest, NeverContradictsTheExactTest)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-3, 3), turn(-180, 180), size(0.1f, 2);
+    const WorldShape zones[] = {MakeBox(Place({0, -0.5f, 0}), {}, {6, 1, 6}),
+                                MakeBox(Place({1, 1, -1}), {}, {2, 3, 1.5f})};
+    int sure = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const Mat4 m =
+            Place({place(random), place(random) * 0.5f, place(random)}, {turn(random), turn(random), 0});
+        WorldShape s;
+        switch (i % 3)
+        {
+        case 0:
+            s = MakeSphere(m, {}, size(random) * 0.5f);
+            break;
+        case 1:
+            s = MakeCapsule(m, {}, size(random) * 0.3f, size(random) * 2, 1);
+            break;
+        default:
+            s = MakeBox(m, {}, {size(random), size(random), size(random)});
+            break;
+        }
+        for (const WorldShape& zone : zones)
+            if (SurelyOverlap(s, zone))
+            {
+                ++sure;
+                Contact c;
+                ComputeContact(s, zone, c);
+                ASSERT_GT(c.depth, 0) << "shape " << i;
+            }
+    }
+    EXPECT_GT(sure, 1000) << "the sweep should reach many shapes inside the zones";
+}
+
+TEST(SpatialHashTest, ARebuildHoldsOnlyTheIdsLiveInIt)
+{
+    SpatialHash grid;
+    auto box = [](Vec3 c, float size) { return Bounds::FromCenterSize(c, {size, size, size}); };
+    std::vector<Bounds> boxes = {box({0, 0, 0}, 1), box({1, 0, 1}, 1), box({0, 0, 0}, 1000),
+                                 box({50, 0, 50}, 1)};
+    auto seen = [&](const Bounds& query)
+    {
+        std::vector<uint32_t> ids;
+        grid.QueryBox(query, [&](uint32_t id) { ids.push_back(id); });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    const Bounds nearOrigin = box({0, 0, 0}, 3), everywhere = box({0, 0, 0}, 4000);
+    grid.Build(boxes, {1, 1, 1, 0});
+    EXPECT_EQ(seen(nearOrigin), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(grid.IsLarge(2));
+    // What left the grid is not found, by cell, by the large list or by a query over everything.
+    boxes[3] = box({0.5f, 0, 0.5f}, 1);
+    grid.Build(boxes, {0, 0, 0, 1});
+    EXPECT_EQ(seen(nearOrigin), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(seen(everywhere), (std::vector<uint32_t>{3}));
+    EXPECT_FALSE(grid.IsLarge(2));
+}

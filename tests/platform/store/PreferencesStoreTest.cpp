@@ -502,20 +502,38 @@ TEST_F(PreferencesStoreTest, TheEngineSavesAtTheEndOfAFrame)
 {
     EngineOptions options;
     options.dataDir = dir;
+    double wall = 100;
+    options.wallClock = [&] { return wall; };
     Engine engine(options);
+    auto onDisk = [&] { return PreferencesStore(dir).GetInt("Level", 0); };
     engine.Preferences().SetInt("Level", 3);
     engine.Frame(0.02f);
-    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 3);
-    // Writes are at most a second apart, and the last change is never lost at shutdown.
+    EXPECT_EQ(onDisk(), 3);
+    // Writes are at most a second of play and a second of real time apart, and the last change
+    // is never lost at shutdown.
     engine.Preferences().SetInt("Level", 4);
     engine.Frame(0.02f);
-    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 3);
+    EXPECT_EQ(onDisk(), 3);
     for (int i = 0; i < 49; ++i)
         engine.Frame(0.02f);
-    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 4);
+    EXPECT_EQ(onDisk(), 3) << "a second of play went by in no time: a fast-forward writes no more often";
+    wall += 0.5;
+    engine.Frame(0.02f);
+    EXPECT_EQ(onDisk(), 3);
+    wall += 0.5;
+    engine.Frame(0.02f);
+    EXPECT_EQ(onDisk(), 4);
+    // A second of real time with the game standing still is not enough either.
     engine.Preferences().SetInt("Level", 5);
+    wall += 5;
+    engine.Frame(0.0f);
+    EXPECT_EQ(onDisk(), 4);
+    for (int i = 0; i < 50; ++i)
+        engine.Frame(0.02f);
+    EXPECT_EQ(onDisk(), 5);
+    engine.Preferences().SetInt("Level", 6);
     engine.Shutdown();
-    EXPECT_EQ(PreferencesStore(dir).GetInt("Level", 0), 5);
+    EXPECT_EQ(onDisk(), 6);
 }
 
 TEST_F(PreferencesStoreTest, TheEngineWritesItsDocumentsWithThePreferencesAndAtAFlush)
