@@ -62,5 +62,6 @@ void RegisterGuidanceTypes(platform::Registry& registry)
     registry.AddComponent<PurchasePointers>("PurchasePointers")
         .Field("pointerArrowController", &PurchasePointers::pointerArrowController)
         .Field("gameController", &PurchasePointers::gameController)
-        .Field("player", &PurchasePointers::player);
+        .Field("player", &PurchasePointers::player)
+        .Field("maxPointers", &PurchasePointers::maxPointers);
 }

@@ -1,10 +1,17 @@
 // The pointers to the purchase zones on the real Level 1: none before the start tap, then one
 // icon per zone still for sale, shown exactly while that zone is off screen, and none for a zone
-// once it is paid for.
+// once it is paid for. In a park with more zones than that, only the nearest few for sale are
+// pointed at, and the choice follows the player.
 #include "../integration/LevelFixture.hpp"
+#include "../integration/TrampolinePark.hpp"
 
 #include "guidance/PointerArrow/PointerArrow.hpp"
+#include "guidance/PurchasePointers.hpp"
 #include "platform/render/Camera.hpp"
+
+#include <algorithm>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -101,6 +108,93 @@ TEST_F(PurchasePointersTest, ABoughtZoneHasNoIconEvenOffScreen)
         shown += t.PointerIcon->isShow;
     EXPECT_EQ(shown, (OffScreen(ZoneSpot(2)) ? 1 : 0) + (OffScreen(ZoneSpot(3)) ? 1 : 0));
     EXPECT_EQ(pointers->pointerTargets.size(), 3u);
+    EXPECT_EQ(Problems(), "");
+}
+
+// Level 1 grown to 40 trampolines, every other one of the extra ones bought.
+class PurchasePointersInABigPark : public LevelTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(park.Install(engine, error)) << error;
+        ASSERT_TRUE(engine.LoadSceneNow("Level1")) << Problems();
+        park.BuyEveryOther(engine);
+        Frames(10);
+        pointers = scene().FindObjectOfType<PointerArrowController>();
+        ASSERT_NE(pointers, nullptr);
+        limit = scene().FindObjectOfType<PurchasePointers>()->maxPointers;
+        engine.Input().Push(InputEvent::Click("ButtonTapToStart"));
+        ASSERT_TRUE(RunUntil([&] { return Player().IsActive(); }, 1));
+    }
+
+    // The names of the `limit` zones for sale nearest the player.
+    std::set<std::string> NearestForSale()
+    {
+        std::vector<std::pair<float, std::string>> zones;
+        const Vec3 from = Player().transform().Position();
+        for (TrampolineBuy* zone : scene().FindObjectsOfType<TrampolineBuy>())
+            if (zone->price > 0)
+                zones.emplace_back((zone->corners->transform().Position() - from).SqrLength(),
+                                   zone->gameObject().Name());
+        std::sort(zones.begin(), zones.end());
+        std::set<std::string> names;
+        for (size_t i = 0; i < zones.size() && int(i) < limit; ++i)
+            names.insert(zones[i].second);
+        return names;
+    }
+
+    // The zones whose targets point at them rather than at the player.
+    std::set<std::string> Pointed()
+    {
+        std::set<std::string> names;
+        const Vec3 from = Player().transform().Position();
+        for (const auto& t : pointers->pointerTargets)
+        {
+            const Vec3 at = t.PointerTarget->GetPosition();
+            if (NearlyEqual(at, from))
+                continue;
+            for (TrampolineBuy* zone : scene().FindObjectsOfType<TrampolineBuy>())
+                if (NearlyEqual(zone->corners->transform().Position(), at))
+                    names.insert(zone->gameObject().Name());
+        }
+        return names;
+    }
+
+    int ShownIcons()
+    {
+        int shown = 0;
+        for (const auto& t : pointers->pointerTargets)
+            shown += t.PointerIcon->isShow;
+        return shown;
+    }
+
+    trampoline_park::GrownLevel1 park{40};
+    PointerArrowController* pointers = nullptr;
+    int limit = 0;
+};
+
+TEST_F(PurchasePointersInABigPark, OnlyTheNearestZonesForSaleArePointedAtAndTheChoiceFollowsThePlayer)
+{
+    // Every zone for sale has its icon, ready for when it is among the nearest.
+    ASSERT_GT(int(pointers->pointerTargets.size()), 3 * limit);
+    ASSERT_GT(limit, 0);
+    Frames(60);
+    const std::set<std::string> atStart = Pointed();
+    EXPECT_EQ(atStart, NearestForSale());
+    EXPECT_GT(ShownIcons(), 0);
+    EXPECT_LE(ShownIcons(), limit);
+
+    // Up the park, away from the rows of zones beyond its south fence: the nearest are others
+    // now.
+    ASSERT_TRUE(SteerTo({0, 0, 3}, 0.5f, 10));
+    ASSERT_TRUE(SteerTo({0, 0, 12}, 0.5f, 20));
+    Frames(60);
+    const std::set<std::string> upThePark = Pointed();
+    EXPECT_EQ(upThePark, NearestForSale());
+    EXPECT_NE(upThePark, atStart);
+    EXPECT_LE(ShownIcons(), limit);
     EXPECT_EQ(Problems(), "");
 }
 } // namespace

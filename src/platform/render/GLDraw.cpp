@@ -113,6 +113,8 @@ void main()
 }
 )";
 
+// Untextured, the colour alone: drawn with the white texture, most of a frame's pixels would
+// pay a filtered texture read (the software rasteriser's dearest step) to multiply by one.
 constexpr const char* MeshFragmentShader = R"(
 in vec4 vColor;
 in vec2 vUV;
@@ -121,7 +123,11 @@ out vec4 fragColor;
 
 void main()
 {
+#ifdef UNTEXTURED
+    fragColor = vColor;
+#else
     fragColor = vColor * texture(uTexture, vUV);
+#endif
 }
 )";
 
@@ -141,9 +147,10 @@ void main()
 }
 )";
 
-// Images multiply their texture; text reads a distance field (0.5 on the outline) and keeps the
-// edge one screen pixel soft whatever the size. Two programs rather than a branch on a uniform:
-// the software rasteriser runs both sides of it for every pixel.
+// Images multiply their texture (plain rectangles and lines have none); text reads a distance
+// field (0.5 on the outline) and keeps the edge one screen pixel soft whatever the size. Three
+// programs rather than a branch on a uniform: the software rasteriser runs every side of it for
+// every pixel.
 constexpr const char* FlatFragmentShader = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -152,12 +159,14 @@ out vec4 fragColor;
 
 void main()
 {
+#if defined(UNTEXTURED)
+    fragColor = vColor;
+#elif defined(DISTANCE_FIELD)
     vec4 t = texture(uTexture, vUV);
-#ifdef DISTANCE_FIELD
     float w = max(fwidth(t.r) * 0.7, 1.0 / 255.0);
     fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, t.r));
 #else
-    fragColor = vColor * t;
+    fragColor = vColor * texture(uTexture, vUV);
 #endif
 }
 )";
@@ -223,7 +232,9 @@ GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool repeat)
     const GLenum internal = format == GL_RED ? GL_R8 : GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // One mip level a pixel, not a blend of two: the software rasteriser spends some 7% less on a
+    // frame of Level 1, and the floor's broad checks and the UI's flat sprites look the same.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -386,13 +397,31 @@ struct GLDraw::Impl
 
     // Meshes without blend shapes skip the morph attributes: the software rasteriser shades
     // vertices on the calling thread, and the eight unused inputs cost it a third of a frame.
-    GLuint meshPrograms[2] = {0, 0}; // static, morphing
-    GLuint flatPrograms[2] = {0, 0}; // images, distance-field text
+    // Index: morphing * 2 + textured.
+    static constexpr int MeshProgramCount = 4;
+    GLuint meshPrograms[MeshProgramCount] = {};
+    enum FlatProgram
+    {
+        FlatImage,
+        FlatText,  // a distance field
+        FlatPlain, // the white texture: the colour alone
+        FlatProgramCount
+    };
+    GLuint flatPrograms[FlatProgramCount] = {};
     struct MeshUniforms
     {
         GLint viewProj, sunDirection, sunColor, skyColor, groundColor, texture;
-    } mu[2]{};
-    GLint flatProjection[2] = {-1, -1};
+    } mu[MeshProgramCount]{};
+    GLint flatProjection[FlatProgramCount] = {-1, -1, -1};
+
+    static int MeshProgram(const MeshDraw& d)
+    {
+        return (d.morph ? 2 : 0) + (d.texture != RenderAssets::White);
+    }
+    static int FlatProgramOf(const FlatBatch& b)
+    {
+        return b.distanceField ? FlatText : b.texture == RenderAssets::White ? FlatPlain : FlatImage;
+    }
 
     // By MeshId and TextureId; 0 where nothing is uploaded yet.
     std::vector<GpuMesh> meshes;
@@ -423,10 +452,10 @@ struct GLDraw::Impl
         glDeleteVertexArrays(1, &flatVao);
         glDeleteBuffers(1, &flatVbo);
         glDeleteBuffers(1, &instanceVbo);
-        glDeleteProgram(meshPrograms[0]);
-        glDeleteProgram(meshPrograms[1]);
-        glDeleteProgram(flatPrograms[0]);
-        glDeleteProgram(flatPrograms[1]);
+        for (GLuint p : meshPrograms)
+            glDeleteProgram(p);
+        for (GLuint p : flatPrograms)
+            glDeleteProgram(p);
     }
 
     void DeleteTargets()
@@ -541,7 +570,7 @@ struct GLDraw::Impl
         for (const MeshDraw& d : draws)
         {
             const GpuMesh& g = meshes[size_t(d.mesh)];
-            const int program = d.morph ? 1 : 0;
+            const int program = MeshProgram(d);
             if (program != boundProgram)
             {
                 glUseProgram(meshPrograms[program]);
@@ -579,10 +608,10 @@ struct GLDraw::Impl
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         // Each program's projection as set here: -1 not yet, 0 the camera's, 1 the screen's.
-        int program = -1, projection[2] = {-1, -1}, depthTest = -1;
+        int program = -1, projection[FlatProgramCount] = {-1, -1, -1}, depthTest = -1;
         for (const FlatBatch& b : batches)
         {
-            const int p = b.distanceField ? 1 : 0;
+            const int p = FlatProgramOf(b);
             if (p != program)
             {
                 glUseProgram(flatPrograms[p]);
@@ -602,7 +631,8 @@ struct GLDraw::Impl
                 else
                     glDisable(GL_DEPTH_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, textures[b.texture]);
+            if (p != FlatPlain)
+                glBindTexture(GL_TEXTURE_2D, textures[b.texture]);
             glDrawArrays(b.lines ? GL_LINES : GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         }
         glDepthMask(GL_TRUE);
@@ -637,25 +667,27 @@ bool GLDraw::Init(std::string& error)
 {
     Impl& r = *impl_;
     const char* preamble = r.gles ? EsPreamble : DesktopPreamble;
-    for (int morph = 0; morph < 2; ++morph)
+    constexpr const char* meshDefines[Impl::MeshProgramCount] = {
+        "#define UNTEXTURED\n", "", "#define MORPH\n#define UNTEXTURED\n", "#define MORPH\n"};
+    for (int i = 0; i < Impl::MeshProgramCount; ++i)
     {
-        const GLuint mp =
-            Link(preamble, morph ? "#define MORPH\n" : "", MeshVertexShader, MeshFragmentShader, error);
+        const GLuint mp = Link(preamble, meshDefines[i], MeshVertexShader, MeshFragmentShader, error);
         if (!mp)
             return false;
-        r.meshPrograms[morph] = mp;
-        r.mu[morph] = {glGetUniformLocation(mp, "uViewProj"),    glGetUniformLocation(mp, "uSunDirection"),
-                       glGetUniformLocation(mp, "uSunColor"),    glGetUniformLocation(mp, "uSkyColor"),
-                       glGetUniformLocation(mp, "uGroundColor"), glGetUniformLocation(mp, "uTexture")};
+        r.meshPrograms[i] = mp;
+        r.mu[i] = {glGetUniformLocation(mp, "uViewProj"),    glGetUniformLocation(mp, "uSunDirection"),
+                   glGetUniformLocation(mp, "uSunColor"),    glGetUniformLocation(mp, "uSkyColor"),
+                   glGetUniformLocation(mp, "uGroundColor"), glGetUniformLocation(mp, "uTexture")};
     }
-    for (int field = 0; field < 2; ++field)
+    constexpr const char* flatDefines[Impl::FlatProgramCount] = {"", "#define DISTANCE_FIELD\n",
+                                                                 "#define UNTEXTURED\n"};
+    for (int i = 0; i < Impl::FlatProgramCount; ++i)
     {
-        const GLuint fp = Link(preamble, field ? "#define DISTANCE_FIELD\n" : "", FlatVertexShader,
-                               FlatFragmentShader, error);
+        const GLuint fp = Link(preamble, flatDefines[i], FlatVertexShader, FlatFragmentShader, error);
         if (!fp)
             return false;
-        r.flatPrograms[field] = fp;
-        r.flatProjection[field] = glGetUniformLocation(fp, "uProjection");
+        r.flatPrograms[i] = fp;
+        r.flatProjection[i] = glGetUniformLocation(fp, "uProjection");
         glUseProgram(fp);
         glUniform1i(glGetUniformLocation(fp, "uTexture"), 0);
     }
@@ -710,10 +742,10 @@ void GLDraw::Draw(const RenderList& list, const RenderAssets& assets, bool offsc
     // 2. The scene: opaque meshes, blob shadows, translucent meshes.
     if (list.hasCamera)
     {
-        for (int morph = 0; morph < 2; ++morph)
+        for (int i = 0; i < Impl::MeshProgramCount; ++i)
         {
-            const Impl::MeshUniforms& u = r.mu[morph];
-            glUseProgram(r.meshPrograms[morph]);
+            const Impl::MeshUniforms& u = r.mu[i];
+            glUseProgram(r.meshPrograms[i]);
             glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &list.viewProj.m[0][0]);
             glUniform3f(u.sunDirection, SunDirection.x, SunDirection.y, SunDirection.z);
             glUniform3f(u.sunColor, SunColor.x, SunColor.y, SunColor.z);

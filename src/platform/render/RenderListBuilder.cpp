@@ -212,6 +212,7 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
             item.morph = drawn.shapeCount > 0;
             item.texture = assets_.FindTexture(mat.mainTexture, true);
             item.depth = depth;
+            item.reach = depth + radius;
             item.order = order;
             item.instance.model = model;
             NormalMatrix(model, item.instance.normal, item.mirrored);
@@ -252,8 +253,9 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
                       return a.texture < b.texture;
                   if (a.mirrored != b.mirrored)
                       return a.mirrored < b.mirrored;
-                  return a.order < b.order;
+                  return a.reach != b.reach ? a.reach < b.reach : a.order < b.order;
               });
+    NearGroupsFirst();
     translucentOrder_.clear();
     for (uint32_t i = 0; i < translucent_.size(); ++i)
         translucentOrder_.push_back(i);
@@ -265,6 +267,37 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
               });
     EmitDraws(list, opaque_, opaqueOrder_, list.opaque);
     EmitDraws(list, translucent_, translucentOrder_, list.translucent);
+}
+
+// The opaque draws front to back, so that the depth test turns away the hidden pixels of what
+// lies behind before they are shaded. Near and far go by the far side of each mesh's bounding
+// sphere, within a group (one mesh, texture and handedness) and between groups, a group going by
+// its farthest: so the ground, and the group it shares, draw after all that stands on it.
+void RenderListBuilder::NearGroupsFirst()
+{
+    opaqueGroups_.clear();
+    for (uint32_t i = 0; i < opaqueOrder_.size();)
+    {
+        const Item& d = opaque_[opaqueOrder_[i]];
+        Group group{i, i + 1, d.reach};
+        for (; group.end < opaqueOrder_.size(); ++group.end)
+        {
+            const Item& e = opaque_[opaqueOrder_[group.end]];
+            if (e.mesh != d.mesh || e.texture != d.texture || e.mirrored != d.mirrored)
+                break;
+            group.reach = std::max(group.reach, e.reach);
+        }
+        opaqueGroups_.push_back(group);
+        i = group.end;
+    }
+    std::sort(opaqueGroups_.begin(), opaqueGroups_.end(),
+              [](const Group& a, const Group& b)
+              { return a.reach != b.reach ? a.reach < b.reach : a.begin < b.begin; });
+    groupedOrder_.clear();
+    for (const Group& group : opaqueGroups_)
+        groupedOrder_.insert(groupedOrder_.end(), opaqueOrder_.begin() + group.begin,
+                             opaqueOrder_.begin() + group.end);
+    opaqueOrder_.swap(groupedOrder_);
 }
 
 // Runs of one mesh, one texture and one handedness become one instanced draw.

@@ -14,7 +14,9 @@
 //          below it (its own, which the ray starts inside, does not count), else on the ground
 //          plane y = 0, shrinking and fading as it rises (none 4 m up, nor below the ground);
 //        - order: opaque meshes grouped by mesh, texture and handedness, so that each group is
-//          one instanced draw (blend-shape weights are per instance); translucent ones (material
+//          one instanced draw (blend-shape weights are per instance), near to far by the far side
+//          of their bounding spheres, within a group and between groups (a group going by its
+//          farthest), so that the depth test spares the hidden fill; translucent ones (material
 //          alpha below 1, or a texture with clear pixels) far to near, runs of one mesh, texture
 //          and handedness drawn as one; ties in the order the renderers joined the roster;
 //   3. particles facing the camera, as soft dots or as flat paper flakes (ParticleLook);
@@ -87,11 +89,14 @@ private:
         bool morph;
         bool mirrored;
         float depth;
+        float reach;    // the depth of its bounding sphere's far side
         uint32_t order; // its place on the roster
         MeshInstance instance;
     };
 
     void Meshes(RenderList& list, const Camera& camera);
+    // Reorders opaqueOrder_, sorted into groups of one draw each, by group.
+    void NearGroupsFirst();
     void Shadow(RenderList& list, const Mat4& model, float radius);
     // Sorts `items` into `out`'s runs, appending their instances.
     void EmitDraws(RenderList& list, const std::vector<Item>& items, std::vector<uint32_t>& sorted,
@@ -130,7 +135,14 @@ private:
     Engine* engine_;
     RenderAssets assets_;
     std::vector<Item> opaque_, translucent_;
-    std::vector<uint32_t> opaqueOrder_, translucentOrder_;
+    std::vector<uint32_t> opaqueOrder_, translucentOrder_, groupedOrder_;
+    // A run of opaqueOrder_ that becomes one draw.
+    struct Group
+    {
+        uint32_t begin, end;
+        float reach;
+    };
+    std::vector<Group> opaqueGroups_;
     std::vector<UIDrawItem> uiItems_;
     std::array<Plane, 6> frustum_{}; // the main camera's, for world-space canvases
     std::vector<FlatVertex> uiVertices_;

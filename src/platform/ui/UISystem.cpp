@@ -84,6 +84,9 @@ void DrawIn(const Transform& t, const Canvas& root, float alpha, PressedLook pre
     const GameObject& o = t.gameObject();
     if (!Visible(o, isRoot))
         return;
+    // Shrunk to a point (an icon scaled away): nothing below it covers a pixel.
+    if (t.LocalScale() == Vec3::Zero())
+        return;
     alpha *= CanvasGroup::Own(o).alpha;
     const RectTransform* rt = o.GetComponent<RectTransform>();
     if (const Button* b = o.GetComponent<Button>(); rt && b && !pressed.on && b->IsPressed() && b->Enabled())
@@ -99,6 +102,10 @@ void DrawIn(const Transform& t, const Canvas& root, float alpha, PressedLook pre
                 item.graphic = g;
                 item.canvas = &root;
                 item.corners = rt->WorldCorners();
+                // No area, no pixel; left in, it would still part the batches around it.
+                if (Cross(item.corners[1] - item.corners[0], item.corners[3] - item.corners[0]).SqrLength() <=
+                    0)
+                    continue;
                 item.color = g->color;
                 item.color.a *= alpha;
                 if (pressed.on)

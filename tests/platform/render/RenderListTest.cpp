@@ -7,6 +7,7 @@
 #include "platform/render/RenderWorld.hpp"
 
 #include <optional>
+#include <set>
 
 using namespace render_test;
 
@@ -258,30 +259,59 @@ TEST_F(RenderListTest, OpaqueMeshesShareOneDrawPerMeshTextureAndHandedness)
     Build();
 
     ASSERT_EQ(list.translucent.size(), 0u);
-    // Static meshes first, by mesh, texture and handedness; then the bodies, their blend shapes
-    // deformed by each instance's own weights.
-    EXPECT_EQ(Reds(list.opaque), (std::vector<int>{1, 5, 3, 4, 2, 8, 6, 7}));
+    // One draw per mesh, texture and handedness, in whatever order the depths give; the bodies'
+    // blend shapes deformed by each instance's own weights.
     ASSERT_EQ(list.opaque.size(), 5u);
-    const MeshDraw& boxes = list.opaque[0];
+    ASSERT_EQ(Reds(list.opaque).size(), 8u);
+    const auto drawAt = [&](float x) { return At({x, 0, 0})->draw; };
+    EXPECT_EQ(drawAt(-3), drawAt(1));
+    EXPECT_EQ(drawAt(-2), drawAt(4));
+    EXPECT_EQ(drawAt(2), drawAt(3));
+    EXPECT_EQ((std::set<size_t>{drawAt(-3), drawAt(-2), drawAt(-1), drawAt(0), drawAt(2)}).size(), 5u);
+    const MeshDraw& boxes = list.opaque[drawAt(-3)];
     EXPECT_EQ(boxes.instanceCount, 2u);
     EXPECT_FALSE(boxes.mirrored);
-    EXPECT_TRUE(list.opaque[1].mirrored);
-    EXPECT_NE(list.opaque[2].texture, RenderAssets::White);
-    EXPECT_EQ(list.opaque[3].instanceCount, 2u);
-    const MeshDraw& bodies = list.opaque[4];
+    EXPECT_TRUE(list.opaque[drawAt(-1)].mirrored);
+    EXPECT_NE(list.opaque[drawAt(0)].texture, RenderAssets::White);
+    EXPECT_EQ(list.opaque[drawAt(-2)].instanceCount, 2u);
+    const MeshDraw& bodies = list.opaque[drawAt(2)];
     EXPECT_TRUE(bodies.morph);
     ASSERT_EQ(bodies.instanceCount, 2u);
+    const auto weightsAt = [&](float x)
+    {
+        for (uint32_t i = 0; i < bodies.instanceCount; ++i)
+        {
+            const float* w = list.instances[bodies.firstInstance + i].weights;
+            if (NearlyEqual(list.instances[bodies.firstInstance + i].model.GetTranslation(), Vec3(x, 0, 0)))
+                return std::vector<float>(w, w + MaxBlendShapes);
+        }
+        return std::vector<float>{};
+    };
     // Overshoot is kept within what the mesh can take.
-    const float* weights6 = list.instances[bodies.firstInstance].weights;
-    const float* weights7 = list.instances[bodies.firstInstance + 1].weights;
-    EXPECT_EQ(std::vector<float>(weights6, weights6 + MaxBlendShapes),
-              (std::vector<float>{1.5f, -0.5f, 0.5f, 0}));
-    EXPECT_EQ(std::vector<float>(weights7, weights7 + MaxBlendShapes), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(weightsAt(2), (std::vector<float>{1.5f, -0.5f, 0.5f, 0}));
+    EXPECT_EQ(weightsAt(3), (std::vector<float>{0, 0, 0, 0}));
 
     EXPECT_EQ(list.stats.meshes, 8);
     EXPECT_EQ(list.stats.drawCalls, 5 + int(list.shadows.size()));
     const auto tris = [&](const char* mesh) { return long(builder.Assets().Mesh(NearOf(mesh)).triangles); };
     EXPECT_EQ(list.stats.triangles, 4 * tris("box") + 2 * tris("sphere") + 2 * tris("character"));
+}
+
+TEST_F(RenderListTest, OpaqueDrawsGoNearToFarWithTheGroundAfterWhatStandsOnIt)
+{
+    MakeCamera({0, 5, -10}, {0, 0, 0});
+    // Red numbers them in the order they join the roster; the ground shares its mesh with the
+    // small box.
+    MakeMesh("Ground1", "box", {0, -0.5f, 0}, {40, 1, 40}, Color(0.1f, 0, 0));
+    MakeMesh("FarSphere2", "sphere", {0, 0.5f, 8}, {1, 1, 1}, Color(0.2f, 0, 0));
+    MakeMesh("NearSphere3", "sphere", {0, 0.5f, -5}, {1, 1, 1}, Color(0.3f, 0, 0));
+    MakeMesh("Box4", "box", {2, 0.5f, -6}, {1, 1, 1}, Color(0.4f, 0, 0));
+    MakeMesh("FarBox5", "box", {-2, 0.5f, 6}, {1, 1, 1}, Color(0.5f, 0, 0));
+    Build();
+    // The spheres reach less far than the boxes' group, which holds the ground; near to far
+    // within each.
+    EXPECT_EQ(Reds(list.opaque), (std::vector<int>{3, 2, 4, 5, 1}));
+    EXPECT_EQ(list.opaque.size(), 2u);
 }
 
 TEST_F(RenderListTest, TranslucentMeshesComeFarToNearWithTiesInTheOrderTheyJoined)

@@ -176,7 +176,7 @@ TEST_F(Layout, ScenesSetRectFieldsAndTheDesignPositionPlacesTheElement)
     EXPECT_FLOAT_EQ(coins->transform().LocalPosition().z, 3);
 }
 
-TEST_F(Layout, DrawListFollowsHierarchyOrderWithGroupAlpha)
+TEST_F(Layout, DrawListFollowsHierarchyOrderWithGroupAlphaAndLeavesOutWhatCoversNothing)
 {
     RectTransform& back = Stretch("Back");
     back.gameObject().AddComponent<Image>();
@@ -188,6 +188,12 @@ TEST_F(Layout, DrawListFollowsHierarchyOrderWithGroupAlpha)
     RectTransform& hidden = Rect("Hidden", {10, 10});
     hidden.gameObject().AddComponent<Image>();
     hidden.gameObject().SetActive(false);
+    // Covering no pixel: scaled away with what is under it, or of no width.
+    RectTransform& shrunk = Rect("Shrunk", {50, 50});
+    shrunk.gameObject().AddComponent<Image>();
+    shrunk.transform().SetLocalScale(Vec3::Zero());
+    Rect("UnderShrunk", {20, 20}, {}, &shrunk.gameObject()).gameObject().AddComponent<Image>();
+    Rect("NoWidth", {0, 30}).gameObject().AddComponent<Image>();
 
     GameObject& overlay = Make("Overlay");
     overlay.AddComponent<Canvas>().sortingOrder = 5;
