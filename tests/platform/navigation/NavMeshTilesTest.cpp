@@ -120,6 +120,61 @@ TEST_F(NavTiles, TilesJoinWithoutSeams)
     EXPECT_TRUE(RunUntil([&] { return agent.HasArrived(); }, 60));
 }
 
+// The undersides of the lowest floors are left out of the voxels; the mesh must not tell.
+TEST_F(NavTiles, WhatLiesBelowEveryFloorLeavesTheMeshAsItWas)
+{
+    for (float tileSize : {1000.0f, 9.0f})
+    {
+        SCOPED_TRACE(tileSize);
+        Use(tileSize, 2);
+        std::vector<std::vector<Vec3>> meshes;
+        for (float thickness : {0.3f, 1.0f, 12.0f})
+        {
+            for (auto& o : scene().Objects())
+                scene().Destroy(o.get());
+            Frames(1);
+            BoxCollider& ground = Floor({0, 0, 0}, {30, 1, 20});
+            ground.size.y = thickness;
+            ground.transform().SetPosition({0, -thickness / 2, 0});
+            Floor({6, 0, 2}, {6, 1, 5}, 0.3f); // a step within the climb
+            Wall({-5, 0, 0}, {3, 1, 2}, 20);
+            ASSERT_TRUE(nav().Rebuild());
+            meshes.emplace_back();
+            nav().MeshTriangles(meshes.back());
+        }
+        // The grid's base follows the lowest vertex, which moves the heights by float rounding.
+        for (size_t m = 1; m < meshes.size(); ++m)
+        {
+            ASSERT_EQ(meshes[m].size(), meshes[0].size()) << "the floor's thickness shows";
+            for (size_t i = 0; i < meshes[0].size(); ++i)
+                ASSERT_LT(Distance(meshes[m][i], meshes[0][i]), 1e-3f) << i;
+        }
+    }
+}
+
+// A floor over a lower one roofs it: its underside stays in, and too low a roof leaves no floor.
+TEST_F(NavTiles, AFloorAboveAnotherIsItsCeiling)
+{
+    for (float tileSize : {1000.0f, 9.0f})
+    {
+        SCOPED_TRACE(tileSize);
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+        Use(tileSize, 2);
+        Floor({0, 0, 0}, {30, 1, 20}, -2.5f); // the basement, 1.5 m under the deck's underside
+        Floor({-6, 0, 0}, {10, 1, 10});
+        ASSERT_TRUE(nav().Rebuild());
+        Vec3 onMesh;
+        ASSERT_TRUE(nav().SamplePosition({8, -2.5f, 0}, onMesh));
+        EXPECT_NEAR(Distance(onMesh, {8, -2.5f, 0}), 0, 0.1f) << "the open basement";
+        ASSERT_TRUE(nav().SamplePosition({-6, 0, 0}, onMesh));
+        EXPECT_NEAR(onMesh.y, 0, 0.1f) << "the deck";
+        const Vec3 under{-6, -2.5f, 0};
+        EXPECT_FALSE(nav().SamplePosition(under, onMesh) && Distance(onMesh, under) < 1) << "under the deck";
+    }
+}
+
 TEST_F(NavTiles, TileSettingsThatCannotBuildSayWhy)
 {
     struct Case
