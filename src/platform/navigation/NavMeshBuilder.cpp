@@ -349,11 +349,19 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
             rcMarkConvexPolyArea(&ctx, poly.data(), int(poly.size() / 3), f.minY, f.maxY, RC_NULL_AREA, *chf);
     }
 
-    // 4. Regions (watershed: the best polygons for open parks), contours, polygons, detail.
-    if (!rcBuildDistanceField(&ctx, *chf))
-        return Fail(std::move(out), "distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(std::move(out), "regions", ctx);
+    // 4. Regions, contours, polygons, detail.
+    if (s.partition == NavMeshPartition::Monotone)
+    {
+        if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+            return Fail(std::move(out), "regions", ctx);
+    }
+    else
+    {
+        if (!rcBuildDistanceField(&ctx, *chf))
+            return Fail(std::move(out), "distance field", ctx);
+        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+            return Fail(std::move(out), "regions", ctx);
+    }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
         return Fail(std::move(out), "contours", ctx);
@@ -361,15 +369,19 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
         return Fail(std::move(out), "polygons", ctx);
     contours.reset();
-    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return Fail(std::move(out), "detail mesh", ctx);
+    RecastPtr<rcPolyMeshDetail> dmesh;
+    if (s.detailMesh)
+    {
+        dmesh.reset(rcAllocPolyMeshDetail());
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                             cfg.detailSampleMaxError, *dmesh))
+            return Fail(std::move(out), "detail mesh", ctx);
+        // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
+        // the detail mesh, so put it back on the floor.
+        for (int i = 0; i < dmesh->nverts; ++i)
+            dmesh->verts[i * 3 + 1] -= cfg.ch;
+    }
     chf.reset();
-    // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
-    // the detail mesh, so put it back on the floor.
-    for (int i = 0; i < dmesh->nverts; ++i)
-        dmesh->verts[i * 3 + 1] -= cfg.ch;
     if (pmesh->npolys == 0)
         return out; // every bit of floor here was cut away or too small: no mesh, and no error
     const std::string where = whole ? "" : " in tile " + std::to_string(tx) + ", " + std::to_string(tz);
@@ -398,11 +410,14 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    if (dmesh) // without one, Detour triangulates each polygon between its corners
+    {
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+    }
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.maxClimb;

@@ -120,6 +120,51 @@ TEST_F(NavTiles, TilesJoinWithoutSeams)
     EXPECT_TRUE(RunUntil([&] { return agent.HasArrived(); }, 60));
 }
 
+// The cheaper choices for a large flat park still give a whole mesh, at the floors' heights,
+// joined across the seams.
+TEST_F(NavTiles, EveryPartitionWithOrWithoutDetailMakesAWholeMesh)
+{
+    Park();
+    Floor({-45, 0, 30}, {6, 1, 6}, 0.3f); // a step within the climb, across a seam
+    struct Case
+    {
+        NavMeshPartition partition;
+        bool detail;
+    } const cases[] = {{NavMeshPartition::Watershed, true},
+                       {NavMeshPartition::Watershed, false},
+                       {NavMeshPartition::Monotone, true},
+                       {NavMeshPartition::Monotone, false}};
+    Use(1000, 1);
+    ASSERT_TRUE(nav().Rebuild());
+    const float whole = MeshArea();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.partition) << (c.detail ? " with detail" : " without"));
+        NavMeshSettings s = nav().Settings();
+        s.tileSize = 9;
+        s.buildThreads = 3;
+        s.partition = c.partition;
+        s.detailMesh = c.detail;
+        nav().SetSettings(s);
+        ASSERT_TRUE(nav().Rebuild());
+        EXPECT_NEAR(MeshArea(), whole, whole * 0.005f);
+        // A step inside a polygon is what the detail mesh is for; without it only the floor
+        // around is at its height.
+        std::vector<Vec3> points{{-41, 0, 10}, {5, 0, -34}, {27, 0, 20}};
+        if (c.detail)
+            points.insert(points.end(), {{-45, 0.3f, 30}, {-44, 0.3f, 31}});
+        for (Vec3 p : points)
+        {
+            Vec3 onMesh;
+            ASSERT_TRUE(nav().SamplePosition(p, onMesh)) << p.x << ", " << p.z;
+            EXPECT_LT(Distance(onMesh, p), 0.06f) << p.x << ", " << p.z;
+        }
+        std::vector<Vec3> path;
+        ASSERT_TRUE(nav().FindPath({-48, 0, -33}, {-45, 0.3f, 30}, path));
+        EXPECT_LT(Distance(Flat(path.back()), Vec3{-45, 0, 30}), 0.1f);
+    }
+}
+
 // The undersides of the lowest floors are left out of the voxels; the mesh must not tell.
 TEST_F(NavTiles, WhatLiesBelowEveryFloorLeavesTheMeshAsItWas)
 {
@@ -227,6 +272,30 @@ TEST_F(NavTilesScenes, ASceneCarriesItsOwnBuildSettings)
     EXPECT_EQ(engine.Navigation().Settings().tileSize, NavMeshSettings{}.tileSize);
 }
 
+TEST_F(NavTilesScenes, TheSceneChoosesItsPartitionAndDetail)
+{
+    MakeScene(
+        R"(, {"type": "NavMeshSurface", "tileSize": 20, "partition": "Monotone", "detailMesh": false})");
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    std::vector<Vec3> fromScene, same, byDefault;
+    engine.Navigation().MeshTriangles(fromScene);
+    GameObject* ground = engine.GetScene().Find("ground");
+    ASSERT_NE(ground, nullptr);
+    ground->GetComponent<NavMeshSurface>()->SetEnabled(false);
+    NavMeshSettings s = engine.Navigation().Settings();
+    s.tileSize = 20;
+    engine.Navigation().SetSettings(s);
+    ASSERT_TRUE(engine.Navigation().Rebuild());
+    engine.Navigation().MeshTriangles(byDefault);
+    s.partition = NavMeshPartition::Monotone;
+    s.detailMesh = false;
+    engine.Navigation().SetSettings(s);
+    ASSERT_TRUE(engine.Navigation().Rebuild());
+    engine.Navigation().MeshTriangles(same);
+    EXPECT_TRUE(same == fromScene);
+    EXPECT_FALSE(byDefault == fromScene);
+}
+
 TEST_F(NavTilesScenes, OfTwoSurfacesTheFirstCountsAndAnErrorSaysSo)
 {
     MakeScene(R"(, {"type": "NavMeshSurface", "tileSize": 25}, {"type": "NavMeshSurface", "tileSize": 10})");
@@ -237,8 +306,8 @@ TEST_F(NavTilesScenes, OfTwoSurfacesTheFirstCountsAndAnErrorSaysSo)
 
 TEST_F(NavTilesScenes, OutOfRangeSettingsAreRefusedAtLoad)
 {
-    for (const char* bad :
-         {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)", R"("maxAgents": 0)"})
+    for (const char* bad : {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)",
+                            R"("maxAgents": 0)", R"("partition": "Layers")", R"("detailMesh": 1)"})
     {
         SCOPED_TRACE(bad);
         MakeScene(std::string(R"(, {"type": "NavMeshSurface", )") + bad + "}");
