@@ -270,6 +270,9 @@ struct Plan
     // The triangles worth rasterising (three vertex indices each) and whether each is walkable.
     std::vector<int> triangles;
     std::vector<unsigned char> areas;
+    // Every walkable triangle at one height: the polygons' corners give every height exactly,
+    // and the detail mesh would only cost.
+    bool flat = false;
 };
 
 bool Overlaps(const float* amin, const float* amax, const float* bmin, const float* bmax)
@@ -370,7 +373,7 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
         return Fail(std::move(out), "polygons", ctx);
     contours.reset();
     RecastPtr<rcPolyMeshDetail> dmesh;
-    if (s.detailMesh)
+    if (s.detailMesh && !plan.flat)
     {
         dmesh.reset(rcAllocPolyMeshDetail());
         if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
@@ -449,11 +452,15 @@ void KeepAboveFloor(const BuildInput& in, const std::vector<unsigned char>& area
                     Plan& plan)
 {
     auto y = [&](int vertex) { return in.vertices[size_t(vertex) * 3 + 1]; };
-    float lowestFloor = INFINITY;
+    float lowestFloor = INFINITY, highestFloor = -INFINITY;
     for (size_t t = 0; t < areas.size(); ++t)
         if (areas[t] != RC_NULL_AREA)
             for (int k = 0; k < 3; ++k)
+            {
                 lowestFloor = std::min(lowestFloor, y(in.triangles[t * 3 + size_t(k)]));
+                highestFloor = std::max(highestFloor, y(in.triangles[t * 3 + size_t(k)]));
+            }
+    plan.flat = highestFloor - lowestFloor < 1e-3f;
     const float below = lowestFloor - s.maxClimb - 2 * s.cellHeight;
     plan.triangles.reserve(in.triangles.size());
     plan.areas.reserve(areas.size());

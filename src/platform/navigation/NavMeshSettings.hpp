@@ -36,7 +36,8 @@ struct NavMeshSettings
     // Whether the mesh carries heights sampled from the voxels inside each polygon. Without it
     // the polygons' corners give the heights: exact on flat and evenly sloped floors, but a step
     // within the climb that shares a polygon with the floor around it reads at the floor's
-    // height. A large flat park builds a tenth faster without.
+    // height. A floor all at one height gains nothing from it and is built without (a tenth of
+    // a large park's build).
     bool detailMesh = true;
 
     // Side of a square tile (m). A floor that fits in one tile builds as one piece; a larger

@@ -165,6 +165,29 @@ TEST_F(NavTiles, EveryPartitionWithOrWithoutDetailMakesAWholeMesh)
     }
 }
 
+// A floor all at one height builds without a detail mesh: the corners carry its height (on the
+// cell heights' grid, as every floor).
+TEST_F(NavTiles, AFlatFloorIsAtItsOwnHeight)
+{
+    for (float top : {0.0f, 0.3f, 1.5f, -2.2f})
+        for (float tileSize : {1000.0f, 9.0f})
+        {
+            SCOPED_TRACE(testing::Message() << top << " m, tiles of " << tileSize);
+            for (auto& o : scene().Objects())
+                scene().Destroy(o.get());
+            Frames(1);
+            Use(tileSize, 2);
+            Floor({0, 0, 0}, {30, 1, 20}, top);
+            ASSERT_TRUE(nav().Rebuild());
+            for (Vec3 p : {Vec3{0, top, 0}, Vec3{13, top, -8}, Vec3{-4.5f, top, 9}})
+            {
+                Vec3 onMesh;
+                ASSERT_TRUE(nav().SamplePosition(p + Vec3{0, 0.5f, 0}, onMesh));
+                EXPECT_NEAR(onMesh.y, top, 0.02f) << p.x << ", " << p.z;
+            }
+        }
+}
+
 // The undersides of the lowest floors are left out of the voxels; the mesh must not tell.
 TEST_F(NavTiles, WhatLiesBelowEveryFloorLeavesTheMeshAsItWas)
 {
@@ -274,9 +297,13 @@ TEST_F(NavTilesScenes, ASceneCarriesItsOwnBuildSettings)
 
 TEST_F(NavTilesScenes, TheSceneChoosesItsPartitionAndDetail)
 {
-    MakeScene(
-        R"(, {"type": "NavMeshSurface", "tileSize": 20, "partition": "Monotone", "detailMesh": false})");
-    ASSERT_TRUE(engine.LoadSceneNow(0));
+    // A step for the detail mesh to follow and posts for the regions to go round.
+    MakeScene(R"(, {"type": "NavMeshSurface", "tileSize": 20, "partition": "Monotone", "detailMesh": false}]},
+            {"id": "step", "position": [10, -0.2, 3], "components": [
+                {"type": "BoxCollider", "size": [6, 1, 6], "isWalkable": true}]},
+            {"id": "post", "position": [-20, 1, 0], "components": [
+                {"type": "CapsuleCollider", "radius": 0.5, "isObstacle": true})");
+    ASSERT_TRUE(engine.LoadSceneNow(0)) << (log.Entries().empty() ? "" : log.Entries().back().text);
     std::vector<Vec3> fromScene, same, byDefault;
     engine.Navigation().MeshTriangles(fromScene);
     GameObject* ground = engine.GetScene().Find("ground");
