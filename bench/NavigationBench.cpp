@@ -102,6 +102,7 @@ BENCHMARK(BM_NavMeshBuildBigPark)
     ->ArgsProduct({{32, 64}, {1, 2, 4, 8}, {20}, {1}, {0}})
     ->ArgsProduct({{24, 32, 48}, {8}, {30, 40}, {1}, {0}})
     ->ArgsProduct({{32}, {1, 2, 8}, {20}, {0}, {0, 1}})
+    ->Args({24, 2, 30, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
