@@ -443,13 +443,14 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     return out;
 }
 
-// Drops the triangles lying wholly below every walkable one, such as the undersides of the
-// ground: they cost a span in every cell of the floor, yet never make the ceiling of a walkable
-// span nor a neighbour an agent could step down to. The margin keeps their spans, once rounded
-// to cells, clear of the lowest floor's by more than a climb, where Recast's filters read any
-// lower neighbour alike as a ledge; so the mesh is the same as with them.
-void KeepAboveFloor(const BuildInput& in, const std::vector<unsigned char>& areas, const NavMeshSettings& s,
-                    Plan& plan)
+// The triangles to rasterise, and whether the floor is flat. Those lying wholly below every
+// walkable one, such as the undersides of the ground, are dropped: they cost a span in every
+// cell of the floor, yet never make the ceiling of a walkable span nor a neighbour an agent
+// could step down to. The margin keeps their spans, once rounded to cells, clear of the lowest
+// floor's by more than a climb, where Recast's filters read any lower neighbour alike as a
+// ledge; so the mesh is the same as with them.
+void PlanTriangles(const BuildInput& in, const std::vector<unsigned char>& areas, const NavMeshSettings& s,
+                   Plan& plan)
 {
     auto y = [&](int vertex) { return in.vertices[size_t(vertex) * 3 + 1]; };
     float lowestFloor = INFINITY, highestFloor = -INFINITY;
@@ -678,7 +679,7 @@ BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
     std::vector<unsigned char> areas(size_t(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nverts, in.triangles.data(),
                             ntris, areas.data());
-    KeepAboveFloor(in, areas, s, plan);
+    PlanTriangles(in, areas, s, plan);
 
     // A floor that fits in one tile builds as one piece, its grid fitted to the floor.
     const double tileCells = std::ceil(double(s.tileSize) / double(cfg.cs));
