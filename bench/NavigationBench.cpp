@@ -76,7 +76,8 @@ BENCHMARK(BM_NavMeshBuildPark)->Unit(benchmark::kMillisecond);
 
 // Wall time is what the player waits for at the load; tile size 300 m is the single piece. The
 // third figure is the cell size in centimetres: a park this large can take coarser cells (its
-// scene's NavMeshSurface says so), which cuts the rasterisation by the square.
+// scene's NavMeshSurface says so), which cuts the rasterisation by the square. The last two are
+// the cheaper choices a flat park can take: no detail mesh, and monotone regions (1).
 void BM_NavMeshBuildBigPark(benchmark::State& state)
 {
     LogCapture quiet;
@@ -86,6 +87,8 @@ void BM_NavMeshBuildBigPark(benchmark::State& state)
     settings.tileSize = float(state.range(0));
     settings.buildThreads = int(state.range(1));
     settings.cellSize = float(state.range(2)) / 100.0f;
+    settings.detailMesh = state.range(3) != 0;
+    settings.partition = static_cast<NavMeshPartition>(state.range(4));
     engine.Navigation().SetSettings(settings);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.Navigation().Rebuild());
@@ -94,10 +97,12 @@ void BM_NavMeshBuildBigPark(benchmark::State& state)
     state.counters["tiles"] = double(info.tiles);
 }
 BENCHMARK(BM_NavMeshBuildBigPark)
-    ->ArgNames({"tile", "threads", "cellCm"})
-    ->Args({300, 1, 20})
-    ->ArgsProduct({{32, 64}, {1, 2, 4, 8}, {20}})
-    ->ArgsProduct({{24, 32, 48}, {8}, {30, 40}})
+    ->ArgNames({"tile", "threads", "cellCm", "detail", "partition"})
+    ->Args({300, 1, 20, 1, 0})
+    ->ArgsProduct({{32, 64}, {1, 2, 4, 8}, {20}, {1}, {0}})
+    ->ArgsProduct({{24, 32, 48}, {8}, {30, 40}, {1}, {0}})
+    ->ArgsProduct({{32}, {1, 2, 8}, {20}, {0}, {0, 1}})
+    ->Args({24, 2, 30, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

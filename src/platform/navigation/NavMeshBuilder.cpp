@@ -267,7 +267,12 @@ struct Plan
     int tileCells = 0; // cells along a tile's side, 0 when the floor builds as one piece
     int tilesX = 1, tilesZ = 1;
     int tileBits = 0;
-    std::vector<unsigned char> areas; // per triangle: walkable or not
+    // The triangles worth rasterising (three vertex indices each) and whether each is walkable.
+    std::vector<int> triangles;
+    std::vector<unsigned char> areas;
+    // Every walkable triangle at one height: the polygons' corners give every height exactly,
+    // and the detail mesh would only cost.
+    bool flat = false;
 };
 
 bool Overlaps(const float* amin, const float* amax, const float* bmin, const float* bmax)
@@ -286,14 +291,14 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     const int nverts = int(in.vertices.size() / 3);
 
     // 1. Voxels: the floor's triangles, walkable where they face up within the slope.
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
     const bool whole = plan.tileCells == 0;
-    for (size_t t = 0; t < plan.areas.size(); ++t)
+    std::vector<int> tileTris;
+    std::vector<unsigned char> tileAreas;
+    if (!whole)
     {
-        const int* v = &in.triangles[t * 3];
-        if (!whole)
+        for (size_t t = 0; t < plan.areas.size(); ++t)
         {
+            const int* v = &plan.triangles[t * 3];
             float tmin[3], tmax[3];
             rcVcopy(tmin, &in.vertices[size_t(v[0]) * 3]);
             rcVcopy(tmax, tmin);
@@ -304,10 +309,12 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
             }
             if (!Overlaps(tmin, tmax, cfg.bmin, cfg.bmax))
                 continue;
+            tileTris.insert(tileTris.end(), {v[0], v[1], v[2]});
+            tileAreas.push_back(plan.areas[t]);
         }
-        tris.insert(tris.end(), {v[0], v[1], v[2]});
-        areas.push_back(plan.areas[t]);
     }
+    const std::vector<int>& tris = whole ? plan.triangles : tileTris;
+    const std::vector<unsigned char>& areas = whole ? plan.areas : tileAreas;
     if (tris.empty())
         return out;
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
@@ -345,11 +352,19 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
             rcMarkConvexPolyArea(&ctx, poly.data(), int(poly.size() / 3), f.minY, f.maxY, RC_NULL_AREA, *chf);
     }
 
-    // 4. Regions (watershed: the best polygons for open parks), contours, polygons, detail.
-    if (!rcBuildDistanceField(&ctx, *chf))
-        return Fail(std::move(out), "distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail(std::move(out), "regions", ctx);
+    // 4. Regions, contours, polygons, detail.
+    if (s.partition == NavMeshPartition::Monotone)
+    {
+        if (!rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+            return Fail(std::move(out), "regions", ctx);
+    }
+    else
+    {
+        if (!rcBuildDistanceField(&ctx, *chf))
+            return Fail(std::move(out), "distance field", ctx);
+        if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+            return Fail(std::move(out), "regions", ctx);
+    }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
         return Fail(std::move(out), "contours", ctx);
@@ -357,15 +372,19 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
         return Fail(std::move(out), "polygons", ctx);
     contours.reset();
-    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return Fail(std::move(out), "detail mesh", ctx);
+    RecastPtr<rcPolyMeshDetail> dmesh;
+    if (s.detailMesh && !plan.flat)
+    {
+        dmesh.reset(rcAllocPolyMeshDetail());
+        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                             cfg.detailSampleMaxError, *dmesh))
+            return Fail(std::move(out), "detail mesh", ctx);
+        // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
+        // the detail mesh, so put it back on the floor.
+        for (int i = 0; i < dmesh->nverts; ++i)
+            dmesh->verts[i * 3 + 1] -= cfg.ch;
+    }
     chf.reset();
-    // The detail mesh comes out one cell above the voxel surface it samples; agents stand on
-    // the detail mesh, so put it back on the floor.
-    for (int i = 0; i < dmesh->nverts; ++i)
-        dmesh->verts[i * 3 + 1] -= cfg.ch;
     if (pmesh->npolys == 0)
         return out; // every bit of floor here was cut away or too small: no mesh, and no error
     const std::string where = whole ? "" : " in tile " + std::to_string(tx) + ", " + std::to_string(tz);
@@ -394,11 +413,14 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    if (dmesh) // without one, Detour triangulates each polygon between its corners
+    {
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+    }
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.maxClimb;
@@ -419,6 +441,38 @@ TileOutput BuildTile(const BuildInput& in, const Plan& plan, rcConfig cfg, int t
     out.polygons = pmesh->npolys;
     out.vertices = pmesh->nverts;
     return out;
+}
+
+// The triangles to rasterise, and whether the floor is flat. Those lying wholly below every
+// walkable one, such as the undersides of the ground, are dropped: they cost a span in every
+// cell of the floor, yet never make the ceiling of a walkable span nor a neighbour an agent
+// could step down to. The margin keeps their spans, once rounded to cells, clear of the lowest
+// floor's by more than a climb, where Recast's filters read any lower neighbour alike as a
+// ledge; so the mesh is the same as with them.
+void PlanTriangles(const BuildInput& in, const std::vector<unsigned char>& areas, const NavMeshSettings& s,
+                   Plan& plan)
+{
+    auto y = [&](int vertex) { return in.vertices[size_t(vertex) * 3 + 1]; };
+    float lowestFloor = INFINITY, highestFloor = -INFINITY;
+    for (size_t t = 0; t < areas.size(); ++t)
+        if (areas[t] != RC_NULL_AREA)
+            for (int k = 0; k < 3; ++k)
+            {
+                lowestFloor = std::min(lowestFloor, y(in.triangles[t * 3 + size_t(k)]));
+                highestFloor = std::max(highestFloor, y(in.triangles[t * 3 + size_t(k)]));
+            }
+    plan.flat = highestFloor - lowestFloor < 1e-3f;
+    const float below = lowestFloor - s.maxClimb - 2 * s.cellHeight;
+    plan.triangles.reserve(in.triangles.size());
+    plan.areas.reserve(areas.size());
+    for (size_t t = 0; t < areas.size(); ++t)
+    {
+        const int* v = &in.triangles[t * 3];
+        if (std::max({y(v[0]), y(v[1]), y(v[2])}) < below)
+            continue;
+        plan.triangles.insert(plan.triangles.end(), {v[0], v[1], v[2]});
+        plan.areas.push_back(areas[t]);
+    }
 }
 
 // The grid of one tile: its own bounds, grown by the border.
@@ -622,9 +676,10 @@ BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
         return out;
     }
     BuildContext ctx;
-    plan.areas.assign(size_t(ntris), 0);
+    std::vector<unsigned char> areas(size_t(ntris), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.vertices.data(), nverts, in.triangles.data(),
-                            ntris, plan.areas.data());
+                            ntris, areas.data());
+    PlanTriangles(in, areas, s, plan);
 
     // A floor that fits in one tile builds as one piece, its grid fitted to the floor.
     const double tileCells = std::ceil(double(s.tileSize) / double(cfg.cs));

@@ -6,6 +6,17 @@
 
 namespace platform
 {
+// How the walkable cells are grouped into the regions that become polygons.
+enum class NavMeshPartition
+{
+    // Regions grown from the middle of open floor: few, roundish polygons, the best paths and
+    // crowd. About a third of a large floor's build time.
+    Watershed,
+    // Regions swept row by row: several times cheaper, but long thin polygons and a few more of
+    // them.
+    Monotone,
+};
+
 struct NavMeshSettings
 {
     // Horizontal size of a voxel (m). Edges follow the colliders to within about one cell; the
@@ -21,6 +32,13 @@ struct NavMeshSettings
     float maxClimb = 0.4f;      // highest step between neighbouring floor cells (m)
     float minRegionArea = 2.5f; // m²: islands of floor smaller than this are dropped
     float maxEdgeLength = 12;   // m: longer border edges are split
+    NavMeshPartition partition = NavMeshPartition::Watershed;
+    // Whether the mesh carries heights sampled from the voxels inside each polygon. Without it
+    // the polygons' corners give the heights: exact on flat and evenly sloped floors, but a step
+    // within the climb that shares a polygon with the floor around it reads at the floor's
+    // height. A floor all at one height gains nothing from it and is built without (a tenth of
+    // a large park's build).
+    bool detailMesh = true;
 
     // Side of a square tile (m). A floor that fits in one tile builds as one piece; a larger
     // one is cut into tiles built independently, on `buildThreads` threads, and joined along

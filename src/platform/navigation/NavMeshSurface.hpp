@@ -23,6 +23,8 @@ public:
     float maxClimb = NavMeshSettings{}.maxClimb;
     float minRegionArea = NavMeshSettings{}.minRegionArea;
     float maxEdgeLength = NavMeshSettings{}.maxEdgeLength;
+    NavMeshPartition partition = NavMeshSettings{}.partition;
+    bool detailMesh = NavMeshSettings{}.detailMesh;
     float tileSize = NavMeshSettings{}.tileSize;
     int buildThreads = NavMeshSettings{}.buildThreads;
     int maxAgents = NavMeshSettings{}.maxAgents;
@@ -37,6 +39,8 @@ public:
         s.maxClimb = maxClimb;
         s.minRegionArea = minRegionArea;
         s.maxEdgeLength = maxEdgeLength;
+        s.partition = partition;
+        s.detailMesh = detailMesh;
         s.tileSize = tileSize;
         s.buildThreads = buildThreads;
         s.maxAgents = maxAgents;

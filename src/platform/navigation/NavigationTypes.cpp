@@ -24,6 +24,8 @@ void RegisterNavigationTypes(Registry& registry)
         .Min(0.01)
         .Field("avoidanceQuality", &NavMeshAgent::avoidanceQuality)
         .Field("obstacle", &NavMeshAgent::obstacle);
+    registry.AddEnum<NavMeshPartition>("NavMeshPartition", {{"Watershed", NavMeshPartition::Watershed},
+                                                            {"Monotone", NavMeshPartition::Monotone}});
     // Ranges a park's floor can sensibly be built with; the tile count has its own limit at the
     // build, which names the tile size.
     registry.AddComponent<NavMeshSurface>("NavMeshSurface")
@@ -43,6 +45,8 @@ void RegisterNavigationTypes(Registry& registry)
         .Min(0)
         .Field("maxEdgeLength", &NavMeshSurface::maxEdgeLength)
         .Min(0)
+        .Field("partition", &NavMeshSurface::partition)
+        .Field("detailMesh", &NavMeshSurface::detailMesh)
         .Field("tileSize", &NavMeshSurface::tileSize)
         .Min(1)
         .Field("buildThreads", &NavMeshSurface::buildThreads)

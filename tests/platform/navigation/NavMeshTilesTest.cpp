@@ -120,6 +120,129 @@ TEST_F(NavTiles, TilesJoinWithoutSeams)
     EXPECT_TRUE(RunUntil([&] { return agent.HasArrived(); }, 60));
 }
 
+// The cheaper choices for a large flat park still give a whole mesh, at the floors' heights,
+// joined across the seams.
+TEST_F(NavTiles, EveryPartitionWithOrWithoutDetailMakesAWholeMesh)
+{
+    Park();
+    Floor({-45, 0, 30}, {6, 1, 6}, 0.3f); // a step within the climb, across a seam
+    struct Case
+    {
+        NavMeshPartition partition;
+        bool detail;
+    } const cases[] = {{NavMeshPartition::Watershed, true},
+                       {NavMeshPartition::Watershed, false},
+                       {NavMeshPartition::Monotone, true},
+                       {NavMeshPartition::Monotone, false}};
+    Use(1000, 1);
+    ASSERT_TRUE(nav().Rebuild());
+    const float whole = MeshArea();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.partition) << (c.detail ? " with detail" : " without"));
+        NavMeshSettings s = nav().Settings();
+        s.tileSize = 9;
+        s.buildThreads = 3;
+        s.partition = c.partition;
+        s.detailMesh = c.detail;
+        nav().SetSettings(s);
+        ASSERT_TRUE(nav().Rebuild());
+        EXPECT_NEAR(MeshArea(), whole, whole * 0.005f);
+        // A step inside a polygon is what the detail mesh is for; without it only the floor
+        // around is at its height.
+        std::vector<Vec3> points{{-41, 0, 10}, {5, 0, -34}, {27, 0, 20}};
+        if (c.detail)
+            points.insert(points.end(), {{-45, 0.3f, 30}, {-44, 0.3f, 31}});
+        for (Vec3 p : points)
+        {
+            Vec3 onMesh;
+            ASSERT_TRUE(nav().SamplePosition(p, onMesh)) << p.x << ", " << p.z;
+            EXPECT_LT(Distance(onMesh, p), 0.06f) << p.x << ", " << p.z;
+        }
+        std::vector<Vec3> path;
+        ASSERT_TRUE(nav().FindPath({-48, 0, -33}, {-45, 0.3f, 30}, path));
+        EXPECT_LT(Distance(Flat(path.back()), Vec3{-45, 0, 30}), 0.1f);
+    }
+}
+
+// A floor all at one height builds without a detail mesh: the corners carry its height (on the
+// cell heights' grid, as every floor).
+TEST_F(NavTiles, AFlatFloorIsAtItsOwnHeight)
+{
+    for (float top : {0.0f, 0.3f, 1.5f, -2.2f})
+        for (float tileSize : {1000.0f, 9.0f})
+        {
+            SCOPED_TRACE(testing::Message() << top << " m, tiles of " << tileSize);
+            for (auto& o : scene().Objects())
+                scene().Destroy(o.get());
+            Frames(1);
+            Use(tileSize, 2);
+            Floor({0, 0, 0}, {30, 1, 20}, top);
+            ASSERT_TRUE(nav().Rebuild());
+            for (Vec3 p : {Vec3{0, top, 0}, Vec3{13, top, -8}, Vec3{-4.5f, top, 9}})
+            {
+                Vec3 onMesh;
+                ASSERT_TRUE(nav().SamplePosition(p + Vec3{0, 0.5f, 0}, onMesh));
+                EXPECT_NEAR(onMesh.y, top, 0.02f) << p.x << ", " << p.z;
+            }
+        }
+}
+
+// The undersides of the lowest floors are left out of the voxels; the mesh must not tell.
+TEST_F(NavTiles, WhatLiesBelowEveryFloorLeavesTheMeshAsItWas)
+{
+    for (float tileSize : {1000.0f, 9.0f})
+    {
+        SCOPED_TRACE(tileSize);
+        Use(tileSize, 2);
+        std::vector<std::vector<Vec3>> meshes;
+        for (float thickness : {0.3f, 1.0f, 12.0f})
+        {
+            for (auto& o : scene().Objects())
+                scene().Destroy(o.get());
+            Frames(1);
+            BoxCollider& ground = Floor({0, 0, 0}, {30, 1, 20});
+            ground.size.y = thickness;
+            ground.transform().SetPosition({0, -thickness / 2, 0});
+            Floor({6, 0, 2}, {6, 1, 5}, 0.3f); // a step within the climb
+            Wall({-5, 0, 0}, {3, 1, 2}, 20);
+            ASSERT_TRUE(nav().Rebuild());
+            meshes.emplace_back();
+            nav().MeshTriangles(meshes.back());
+        }
+        // The grid's base follows the lowest vertex, which moves the heights by float rounding.
+        for (size_t m = 1; m < meshes.size(); ++m)
+        {
+            ASSERT_EQ(meshes[m].size(), meshes[0].size()) << "the floor's thickness shows";
+            for (size_t i = 0; i < meshes[0].size(); ++i)
+                ASSERT_LT(Distance(meshes[m][i], meshes[0][i]), 1e-3f) << i;
+        }
+    }
+}
+
+// A floor over a lower one roofs it: its underside stays in, and too low a roof leaves no floor.
+TEST_F(NavTiles, AFloorAboveAnotherIsItsCeiling)
+{
+    for (float tileSize : {1000.0f, 9.0f})
+    {
+        SCOPED_TRACE(tileSize);
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+        Use(tileSize, 2);
+        Floor({0, 0, 0}, {30, 1, 20}, -2.5f); // the basement, 1.5 m under the deck's underside
+        Floor({-6, 0, 0}, {10, 1, 10});
+        ASSERT_TRUE(nav().Rebuild());
+        Vec3 onMesh;
+        ASSERT_TRUE(nav().SamplePosition({8, -2.5f, 0}, onMesh));
+        EXPECT_NEAR(Distance(onMesh, {8, -2.5f, 0}), 0, 0.1f) << "the open basement";
+        ASSERT_TRUE(nav().SamplePosition({-6, 0, 0}, onMesh));
+        EXPECT_NEAR(onMesh.y, 0, 0.1f) << "the deck";
+        const Vec3 under{-6, -2.5f, 0};
+        EXPECT_FALSE(nav().SamplePosition(under, onMesh) && Distance(onMesh, under) < 1) << "under the deck";
+    }
+}
+
 TEST_F(NavTiles, TileSettingsThatCannotBuildSayWhy)
 {
     struct Case
@@ -172,6 +295,34 @@ TEST_F(NavTilesScenes, ASceneCarriesItsOwnBuildSettings)
     EXPECT_EQ(engine.Navigation().Settings().tileSize, NavMeshSettings{}.tileSize);
 }
 
+TEST_F(NavTilesScenes, TheSceneChoosesItsPartitionAndDetail)
+{
+    // A step for the detail mesh to follow and posts for the regions to go round.
+    MakeScene(R"(, {"type": "NavMeshSurface", "tileSize": 20, "partition": "Monotone", "detailMesh": false}]},
+            {"id": "step", "position": [10, -0.2, 3], "components": [
+                {"type": "BoxCollider", "size": [6, 1, 6], "isWalkable": true}]},
+            {"id": "post", "position": [-20, 1, 0], "components": [
+                {"type": "CapsuleCollider", "radius": 0.5, "isObstacle": true})");
+    ASSERT_TRUE(engine.LoadSceneNow(0)) << (log.Entries().empty() ? "" : log.Entries().back().text);
+    std::vector<Vec3> fromScene, same, byDefault;
+    engine.Navigation().MeshTriangles(fromScene);
+    GameObject* ground = engine.GetScene().Find("ground");
+    ASSERT_NE(ground, nullptr);
+    ground->GetComponent<NavMeshSurface>()->SetEnabled(false);
+    NavMeshSettings s = engine.Navigation().Settings();
+    s.tileSize = 20;
+    engine.Navigation().SetSettings(s);
+    ASSERT_TRUE(engine.Navigation().Rebuild());
+    engine.Navigation().MeshTriangles(byDefault);
+    s.partition = NavMeshPartition::Monotone;
+    s.detailMesh = false;
+    engine.Navigation().SetSettings(s);
+    ASSERT_TRUE(engine.Navigation().Rebuild());
+    engine.Navigation().MeshTriangles(same);
+    EXPECT_TRUE(same == fromScene);
+    EXPECT_FALSE(byDefault == fromScene);
+}
+
 TEST_F(NavTilesScenes, OfTwoSurfacesTheFirstCountsAndAnErrorSaysSo)
 {
     MakeScene(R"(, {"type": "NavMeshSurface", "tileSize": 25}, {"type": "NavMeshSurface", "tileSize": 10})");
@@ -182,8 +333,8 @@ TEST_F(NavTilesScenes, OfTwoSurfacesTheFirstCountsAndAnErrorSaysSo)
 
 TEST_F(NavTilesScenes, OutOfRangeSettingsAreRefusedAtLoad)
 {
-    for (const char* bad :
-         {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)", R"("maxAgents": 0)"})
+    for (const char* bad : {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)",
+                            R"("maxAgents": 0)", R"("partition": "Layers")", R"("detailMesh": 1)"})
     {
         SCOPED_TRACE(bad);
         MakeScene(std::string(R"(, {"type": "NavMeshSurface", )") + bad + "}");
