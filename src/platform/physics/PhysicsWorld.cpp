@@ -457,7 +457,10 @@ void PhysicsWorld::Join(Collider& c)
         s.stamps.push_back(0);
         s.inStill.push_back(0);
         s.movingMember.push_back(0);
-        s.pairsOf.emplace_back();
+        // Room for the few overlaps most colliders ever have at once, taken as the collider
+        // joins: otherwise a still collider's first overlap, whenever something first walks
+        // into it, allocates in the middle of a frame.
+        s.pairsOf.emplace_back().reserve(8);
     }
     Proxy& p = s.proxies[slot];
     p = Proxy{};
