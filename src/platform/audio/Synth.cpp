@@ -200,12 +200,17 @@ void RenderTone(const Layer& l, double startSeconds, double length, double freq,
     const size_t count = static_cast<size_t>(std::llround(length * rate));
     double phase = 0, filtered = 0, filtered2 = 0;
     const double alpha = l.lowpass > 0 ? 1.0 - std::exp(-2.0 * Pi * l.lowpass / rate) : 1.0;
-    for (size_t i = 0; i < count && begin + i < out.size(); ++i)
+    // The sweep is exponential, so each sample's pitch is the last one's times a constant: one
+    // multiplication a sample in place of a pow (the tones are rendered at start-up, and a pow a
+    // sample was most of it).
+    const double sweepStep = freqEnd > 0 ? std::pow(freqEnd / freq, 1.0 / (length * rate)) : 1.0;
+    double swept = freq;
+    for (size_t i = 0; i < count && begin + i < out.size(); ++i, swept *= sweepStep)
     {
         const double t = double(i) / rate;
-        double f = freqEnd > 0 ? freq * std::pow(freqEnd / freq, t / length) : freq;
+        double f = swept;
         if (l.vibratoHz > 0)
-            f *= std::pow(2.0, l.vibratoDepth / 12.0 * std::sin(2.0 * Pi * l.vibratoHz * t));
+            f *= std::exp2(l.vibratoDepth / 12.0 * std::sin(2.0 * Pi * l.vibratoHz * t));
         const double dt = std::min(f / rate, 0.5);
         double s = 0;
         switch (l.wave)
