@@ -55,7 +55,7 @@ void Coin::SetPhysics(bool on)
         collider->SetEnabled(on);
     if (platform::Rigidbody* body = rigidBody.Get())
     {
-        body->isKinematic = !on;
+        body->isKinematic = true;
         body->velocity = Vec3();
     }
 }
@@ -97,10 +97,11 @@ void Coin::PlayAnimRotate()
 {
     SetPhysics(true);
     KillTween();
-    transform().SetRotation(Quat::Identity());
+    platform::Transform& turning = spin ? *spin : transform();
+    turning.SetLocalRotation(Quat::Identity());
     currentTween = GetEngine()
                        .Tweens()
-                       .Rotate(transform(), Vec3(0, 360, 0), 2.0f, platform::RotateMode::FullTurn)
+                       .LocalRotate(turning, Vec3(0, 360, 0), 2.0f, platform::RotateMode::FullTurn)
                        .SetEase(platform::Ease::Linear)
                        .SetLoops(-1, platform::LoopMode::Restart)
                        .Play();

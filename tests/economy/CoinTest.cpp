@@ -11,6 +11,7 @@
 #include "platform/scene/Transform.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -65,10 +66,7 @@ protected:
         return player;
     }
 
-    static bool Collectable(const Coin& coin)
-    {
-        return coin._collider->Enabled() && !coin.rigidBody->isKinematic;
-    }
+    static bool Collectable(const Coin& coin) { return coin._collider->Enabled(); }
 };
 
 TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeight)
@@ -98,6 +96,30 @@ TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeig
     EXPECT_NEAR(coin.transform().EulerAngles().y, 90, 1);
     EXPECT_NEAR(coin.transform().Position().y, 0.25f, 1e-3f) << "rests on the ground";
     EXPECT_EQ(engine.Service<CoinStats>().coinsDropped, 1);
+    EXPECT_TRUE(coin.rigidBody->isKinematic) << "code alone places a coin";
+}
+
+TEST_F(CoinTest, AWaitingCoinTurnsOnlyItsMeshAndItsTriggerStandsStill)
+{
+    Coin& coin = MakeCoin();
+    GameObject& mesh = Make("Mesh", &coin.transform());
+    coin.spin = &mesh.transform();
+    Frames(1);
+    coin.Spawn({0, 1, 0}, {2, 0, 0});
+    Frames(50);
+    ASSERT_TRUE(Collectable(coin));
+    const Mat4 landed = coin.transform().LocalToWorld();
+    Frames(25);
+    EXPECT_NEAR(mesh.transform().EulerAngles().y, 90, 1);
+    EXPECT_EQ(std::memcmp(&landed, &coin.transform().LocalToWorld(), sizeof(Mat4)), 0)
+        << "the collider's object has not moved by a bit";
+
+    // Picked up, the mesh goes with it.
+    GameObject& target = Make("Target");
+    target.transform().SetPosition({6, 0, 0});
+    coin.PickUp(target.transform(), nullptr);
+    Frames(10);
+    EXPECT_GT(mesh.transform().Position().x, 2.5f);
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)
