@@ -46,15 +46,26 @@ public:
 
     void onCreated() override;
     void onStarted() override;
+    void onEnabled() override;
+    void onDisabled() override;
 
     void Spawn(Vec3 position, Vec3 positionDrop) override;
     void PickUp(platform::Transform& target, std::function<void(int)> endAnim) override;
 
-    // Landed: physics and pick-up on, spinning without end.
+    // Landed: physics and pick-up on, spinning without end (CoinSpin.hpp).
     void PlayAnimRotate();
 
 private:
+    friend class CoinSpin;
+
+    platform::Transform& Turning() { return spin ? *spin : transform(); }
+    void StartSpin();
+    void StopSpin();
     void KillTween();
     void SetPhysics(bool on);
     platform::Routine AnimPickUp(Ref<platform::Transform> target, std::function<void(int)> endAnim);
+
+    bool waiting_ = false; // landed and not picked up: spins while enabled
+    int spinPlace_ = -1;   // in the engine's CoinSpin
+    Quat spinFrom_;        // the spin's rotation against the clock's (CoinSpin)
 };

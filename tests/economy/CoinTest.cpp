@@ -9,6 +9,7 @@
 #include "economy/CoinStats.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/scene/Transform.hpp"
+#include "platform/tween/TweenManager.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,40 @@ TEST_F(CoinTest, AWaitingCoinTurnsOnlyItsMeshAndItsTriggerStandsStill)
     coin.PickUp(target.transform(), nullptr);
     Frames(10);
     EXPECT_GT(mesh.transform().Position().x, 2.5f);
+}
+
+TEST_F(CoinTest, WaitingCoinsTurnFromWhenEachLandedOnOneClockThatGoesWithTheLastOne)
+{
+    Coin& a = MakeCoin();
+    Coin& b = MakeCoin();
+    auto yaw = [](Coin& coin, float degrees)
+    { return SameRotation(coin.transform().Rotation(), Quat::Euler(0, degrees, 0), 0.1f); };
+    auto& tweens = engine.Tweens();
+    Frames(1);
+    a.PlayAnimRotate();
+    Frames(25);
+    EXPECT_TRUE(yaw(a, 90));
+    b.PlayAnimRotate();
+    Frames(25);
+    EXPECT_TRUE(yaw(a, 180));
+    EXPECT_TRUE(yaw(b, 90)) << "from its own landing, not from the other's";
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+
+    // Disabled, a coin stands where it was; enabled again it turns on from there.
+    b.SetEnabled(false);
+    Frames(10);
+    EXPECT_TRUE(yaw(a, 216));
+    EXPECT_TRUE(yaw(b, 90));
+    b.SetEnabled(true);
+    Frames(10);
+    EXPECT_TRUE(yaw(b, 126));
+
+    scene().Destroy(&a.transform().Parent()->gameObject());
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+    scene().Destroy(&b.transform().Parent()->gameObject());
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 0u) << "the clock goes with the last waiting coin";
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)
