@@ -161,7 +161,7 @@ bool NavigationSystem::Rebuild()
     mesh_ = output.mesh;
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, QueryNodes)) ||
-        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size()))))
+        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size())), settings.maxAgentRadius))
     {
         Log::Error("Navigation mesh not built: Detour could not allocate its queries");
         Clear();
@@ -307,12 +307,12 @@ bool NavigationSystem::SamplePosition(Vec3 position, Vec3& onMesh) const
 // Crowd lifecycle
 // ---------------------------------------------------------------------------------------------
 
-bool NavigationSystem::MakeCrowd(int capacity)
+bool NavigationSystem::MakeCrowd(int capacity, float maxAgentRadius)
 {
     FreeCrowd();
     crowd_ = dtAllocCrowd();
     capacity = std::max(capacity, 1);
-    if (!crowd_ || !crowd_->init(capacity, settings_.maxAgentRadius, mesh_))
+    if (!crowd_ || !crowd_->init(capacity, maxAgentRadius, mesh_))
     {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
@@ -320,6 +320,7 @@ bool NavigationSystem::MakeCrowd(int capacity)
     }
     SetAvoidanceLevels(*crowd_);
     crowdCapacity_ = capacity;
+    crowdRadius_ = maxAgentRadius;
     return true;
 }
 
@@ -379,7 +380,7 @@ void NavigationSystem::Join(NavMeshAgent& agent)
         // every enabled agent joins, this one included, asking again for its destination.
         int grown = crowdCapacity_ * 2;
         Log::Warning("Navigation: the crowd is full; growing it to " + std::to_string(grown) + " agents");
-        if (MakeCrowd(grown))
+        if (MakeCrowd(grown, crowdRadius_))
             agents_.ForEach([this](NavMeshAgent& a) { Join(a); });
         return;
     }

@@ -80,7 +80,7 @@ private:
 
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
-    bool MakeCrowd(int capacity);
+    bool MakeCrowd(int capacity, float maxAgentRadius);
     void FreeCrowd();
     // Puts an enabled agent into the crowd at the mesh point nearest its object.
     void Join(NavMeshAgent& agent);
@@ -106,6 +106,7 @@ private:
     dtNavMeshQuery* query_ = nullptr;
     dtCrowd* crowd_ = nullptr;
     int crowdCapacity_ = 0;
+    float crowdRadius_ = 0; // the crowd's maxAgentRadius, kept when it grows
     int crowdCount_ = 0;
     // Enabled agents, in the crowd or waiting to join.
     Roster<NavMeshAgent, &NavMeshAgent::slot_> agents_;
