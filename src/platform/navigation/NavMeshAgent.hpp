@@ -48,6 +48,7 @@
 namespace platform
 {
 class NavigationSystem;
+class Transform;
 
 // How carefully an agent steers around the others and the walls (Detour's adaptive velocity
 // sampling; Detour's own default takes 75 samples). Per agent and update, with 500 agents
@@ -164,5 +165,16 @@ private:
     // how the crowd's hold on it is noticed.
     float closest_ = std::numeric_limits<float>::infinity();
     float stalled_ = 0;
+    // The parent the object sits under, as last seen, and the way back from its world to its
+    // local space: a still parent is not inverted again every update.
+    struct ParentSpace
+    {
+        Mat4 world;
+        Quat rotation;
+        Mat4 inverse;
+        Quat rotationInverse;
+    };
+    const Transform* parentSeen_ = nullptr;
+    ParentSpace parent_;
 };
 } // namespace platform

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -688,10 +689,40 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
     if (agent.angularSpeed > 0 && dt > 0 && flat.SqrLength() > MinTurnSpeed * MinTurnSpeed)
     {
         Quat heading = RotateTowards(t.Rotation(), Quat::LookRotation(flat), agent.angularSpeed * dt);
-        t.SetPositionAndRotation(pos, heading);
+        Place(agent, t, pos, &heading);
     }
     else if (!(pos == agent.placed_))
-        t.SetPosition(pos);
+        Place(agent, t, pos, nullptr);
     agent.placed_ = pos;
+}
+
+void NavigationSystem::Place(NavMeshAgent& agent, Transform& t, Vec3 position, const Quat* rotation)
+{
+    const Transform* parent = t.Parent();
+    if (!parent)
+    {
+        if (rotation)
+            t.SetPositionAndRotation(position, *rotation);
+        else
+            t.SetPosition(position);
+        return;
+    }
+    // The same products Transform::SetPosition and SetRotation make, bit for bit; only the
+    // inverses are kept. A visitor walks under its clone's root, which never moves.
+    NavMeshAgent::ParentSpace& space = agent.parent_;
+    const Mat4& world = parent->LocalToWorld();
+    const Quat rotationNow = parent->Rotation();
+    if (agent.parentSeen_ != parent || std::memcmp(&world, &space.world, sizeof(Mat4)) != 0 ||
+        std::memcmp(&rotationNow, &space.rotation, sizeof(Quat)) != 0)
+    {
+        space.world = world;
+        space.rotation = rotationNow;
+        space.inverse = world.Inverse();
+        space.rotationInverse = rotationNow.Inverse();
+        agent.parentSeen_ = parent;
+    }
+    t.SetLocalPosition(space.inverse.MultiplyPoint(position));
+    if (rotation)
+        t.SetLocalRotation(space.rotationInverse * *rotation);
 }
 } // namespace platform

@@ -98,6 +98,9 @@ private:
     // An obstacle agent to where its object stands, with the object's velocity.
     void FollowObstacle(NavMeshAgent& agent, float dt);
     void WriteBack(NavMeshAgent& agent, float dt);
+    // Where WriteBack puts the object: as Transform::SetPosition (and SetRotation) would, through
+    // the parent's inverse kept by the agent while the parent stands where it was.
+    static void Place(NavMeshAgent& agent, Transform& t, Vec3 position, const Quat* rotation);
 
     Engine* engine_;
     NavMeshSettings settings_;

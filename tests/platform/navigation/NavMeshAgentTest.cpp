@@ -164,6 +164,30 @@ TEST_F(NavAgent, TurnsTowardsItsTravelAtTheAngularSpeed)
     EXPECT_GT(Dot(agent.transform().Forward(), Vec3::Right()), 0.99f);
 }
 
+TEST_F(NavAgent, UnderATurnedParentItWalksAndFacesInWorldSpaceAfterTheParentMovesToo)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    GameObject& root = Make("root");
+    root.transform().SetPosition({2, 0, 1});
+    root.transform().SetEulerAngles({0, 90, 0});
+    GameObject& child = Make("walker", &root.transform());
+    child.transform().SetPosition({-4, 0, 0});
+    NavMeshAgent& agent = child.AddComponent<NavMeshAgent>();
+    agent.stoppingDistance = 0.1f;
+    agent.angularSpeed = 720;
+    ASSERT_TRUE(agent.SetDestination({6, 0, 0}));
+    Frames(30);
+    // A parent that moves now and then: the agent takes the object where it was put, and its
+    // way back into the parent's space is worked out again.
+    root.transform().SetPosition({2, 0, 1.5f});
+    EXPECT_TRUE(RunUntil([&] { return agent.HasArrived(); }, 10));
+    EXPECT_NEAR(Distance(Flat(child.transform().Position()), {6, 0, 0}), 0, 0.2f);
+    EXPECT_GT(Dot(child.transform().Forward(), Vec3::Right()), 0.95f);
+    Frames(10);
+    EXPECT_NEAR(Distance(Flat(child.transform().Position()), {6, 0, 0}), 0, 0.2f) << "stays";
+}
+
 TEST_F(NavAgent, ReenabledItJoinsWhereItsObjectStandsSnappedToTheMesh)
 {
     WalledPark();
