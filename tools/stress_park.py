@@ -116,6 +116,7 @@ def park(blocks, coin_count):
                 {
                     "type": "NavMeshSurface", "cellSize": 0.3, "agentRadius": 0.4, "tileSize": 24,
                     "buildThreads": 4, "maxAgents": 1200, "maxAgentRadius": 0.45,
+                    "avoidanceLimit": "None",
                 },
                 {"type": "Floor"},
             ],

@@ -29,6 +29,7 @@ public:
     int buildThreads = NavMeshSettings{}.buildThreads;
     int maxAgents = NavMeshSettings{}.maxAgents;
     float maxAgentRadius = NavMeshSettings{}.maxAgentRadius;
+    AvoidanceQuality avoidanceLimit = NavMeshSettings{}.avoidanceLimit;
 
     void ApplyTo(NavMeshSettings& s) const
     {
@@ -44,6 +45,7 @@ public:
         s.buildThreads = buildThreads;
         s.maxAgents = maxAgents;
         s.maxAgentRadius = maxAgentRadius;
+        s.avoidanceLimit = avoidanceLimit;
     }
 };
 } // namespace platform

@@ -88,7 +88,7 @@ void SetAvoidanceLevels(dtCrowd& crowd)
     }
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid, AvoidanceQuality limit)
 {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
@@ -106,10 +106,11 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
     // for no measurable gain here, as paths are string-pulled every update and re-planned
     // locally (DT_CROWD_OPTIMIZE_TOPO) every half second.
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
-    if (avoid && a.avoidanceQuality != AvoidanceQuality::None)
+    const AvoidanceQuality quality = std::min(a.avoidanceQuality, limit);
+    if (avoid && quality != AvoidanceQuality::None)
     {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType = static_cast<unsigned char>(int(a.avoidanceQuality) - 1);
+        p.obstacleAvoidanceType = static_cast<unsigned char>(int(quality) - 1);
     }
     p.queryFilterType = 0;
     if (a.obstacle)
@@ -162,7 +163,8 @@ bool NavigationSystem::Rebuild()
     mesh_ = output.mesh;
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, QueryNodes)) ||
-        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size())), settings.maxAgentRadius))
+        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size())), settings.maxAgentRadius,
+                   settings.avoidanceLimit))
     {
         Log::Error("Navigation mesh not built: Detour could not allocate its queries");
         Clear();
@@ -308,7 +310,7 @@ bool NavigationSystem::SamplePosition(Vec3 position, Vec3& onMesh) const
 // Crowd lifecycle
 // ---------------------------------------------------------------------------------------------
 
-bool NavigationSystem::MakeCrowd(int capacity, float maxAgentRadius)
+bool NavigationSystem::MakeCrowd(int capacity, float maxAgentRadius, AvoidanceQuality avoidanceLimit)
 {
     FreeCrowd();
     crowd_ = dtAllocCrowd();
@@ -322,6 +324,7 @@ bool NavigationSystem::MakeCrowd(int capacity, float maxAgentRadius)
     SetAvoidanceLevels(*crowd_);
     crowdCapacity_ = capacity;
     crowdRadius_ = maxAgentRadius;
+    crowdAvoidance_ = avoidanceLimit;
     return true;
 }
 
@@ -381,12 +384,12 @@ void NavigationSystem::Join(NavMeshAgent& agent)
         // every enabled agent joins, this one included, asking again for its destination.
         int grown = crowdCapacity_ * 2;
         Log::Warning("Navigation: the crowd is full; growing it to " + std::to_string(grown) + " agents");
-        if (MakeCrowd(grown, crowdRadius_))
+        if (MakeCrowd(grown, crowdRadius_, crowdAvoidance_))
             agents_.ForEach([this](NavMeshAgent& a) { Join(a); });
         return;
     }
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
         return;
@@ -432,7 +435,7 @@ bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
     }
     Leave(agent);
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
     // The slot just freed is taken again: this never grows the crowd.
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
@@ -613,7 +616,7 @@ void NavigationSystem::FollowObstacle(NavMeshAgent& agent, float dt)
     NavMeshAgent::Applied now = agent.Current(false);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, false);
+        dtCrowdAgentParams params = ParamsOf(agent, false, crowdAvoidance_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }
@@ -652,7 +655,7 @@ void NavigationSystem::FollowObject(NavMeshAgent& agent)
     NavMeshAgent::Applied now = agent.Current(avoid);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, avoid);
+        dtCrowdAgentParams params = ParamsOf(agent, avoid, crowdAvoidance_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }

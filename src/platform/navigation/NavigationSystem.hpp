@@ -80,7 +80,7 @@ private:
 
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
-    bool MakeCrowd(int capacity, float maxAgentRadius);
+    bool MakeCrowd(int capacity, float maxAgentRadius, AvoidanceQuality avoidanceLimit);
     void FreeCrowd();
     // Puts an enabled agent into the crowd at the mesh point nearest its object.
     void Join(NavMeshAgent& agent);
@@ -109,7 +109,9 @@ private:
     dtNavMeshQuery* query_ = nullptr;
     dtCrowd* crowd_ = nullptr;
     int crowdCapacity_ = 0;
-    float crowdRadius_ = 0; // the crowd's maxAgentRadius, kept when it grows
+    // The crowd's maxAgentRadius and avoidanceLimit, kept when it grows.
+    float crowdRadius_ = 0;
+    AvoidanceQuality crowdAvoidance_ = AvoidanceQuality::High;
     int crowdCount_ = 0;
     // Enabled agents, in the crowd or waiting to join.
     Roster<NavMeshAgent, &NavMeshAgent::slot_> agents_;

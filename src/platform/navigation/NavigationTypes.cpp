@@ -50,6 +50,7 @@ void RegisterNavigationTypes(Registry& registry)
         .Field("maxAgents", &NavMeshSurface::maxAgents)
         .Range(1, 16384)
         .Field("maxAgentRadius", &NavMeshSurface::maxAgentRadius)
-        .Range(0.05, 10);
+        .Range(0.05, 10)
+        .Field("avoidanceLimit", &NavMeshSurface::avoidanceLimit);
 }
 } // namespace platform

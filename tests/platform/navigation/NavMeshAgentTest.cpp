@@ -411,6 +411,36 @@ TEST_F(NavAgent, AgentsOfEveryAvoidanceQualityPassEachOtherHeadOn)
     }
 }
 
+TEST_F(NavAgent, TheCrowdsAvoidanceLimitSparesAgentsTheSamplingTheyAskFor)
+{
+    // Head on, a hair off the line: agents that sample step aside while still apart; limited to
+    // None, they keep to the line until they are close enough to push each other.
+    for (AvoidanceQuality limit : {AvoidanceQuality::High, AvoidanceQuality::None})
+    {
+        SCOPED_TRACE(int(limit));
+        NavMeshSettings settings = nav().Settings();
+        settings.avoidanceLimit = limit;
+        nav().SetSettings(settings);
+        Floor({0, 0, 0}, {30, 1, 8});
+        ASSERT_TRUE(nav().Rebuild());
+        NavMeshAgent& a = Agent({-8, 0, 0}, "a");
+        NavMeshAgent& b = Agent({8, 0, 0.05f}, "b");
+        a.avoidanceQuality = b.avoidanceQuality = AvoidanceQuality::Medium;
+        a.SetDestination({8, 0, 0});
+        b.SetDestination({-8, 0, 0});
+        float aside = 0;
+        RunUntil([&] { return a.transform().Position().x > b.transform().Position().x - 1; }, 10,
+                 [&] { aside = std::max(aside, std::fabs(a.transform().Position().z)); });
+        if (limit == AvoidanceQuality::None)
+            EXPECT_LT(aside, 0.02f) << aside;
+        else
+            EXPECT_GT(aside, 0.1f) << aside;
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+    }
+}
+
 TEST_F(NavAgent, TheCrowdGrowsWhenMoreAgentsJoinThanItHolds)
 {
     NavMeshSettings s = nav().Settings();
