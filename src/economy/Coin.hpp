@@ -67,5 +67,4 @@ private:
 
     bool waiting_ = false; // landed and not picked up: spins while enabled
     int spinPlace_ = -1;   // in the engine's CoinSpin
-    Quat spinFrom_;        // the spin's rotation against the clock's (CoinSpin)
 };

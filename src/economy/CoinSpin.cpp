@@ -13,14 +13,30 @@ void CoinSpin::Add(Coin& coin, platform::TweenManager& tweens)
                      .SetLoops(-1, platform::LoopMode::Restart)
                      .Play();
     }
-    coin.spinFrom_ = turn_.Inverse() * coin.Turning().LocalRotation();
-    coins_.Add(coin);
+    platform::Transform& t = coin.Turning();
+    const Quat from = turn_.Inverse() * t.LocalRotation();
+    if (coin.spinPlace_ < 0)
+    {
+        coin.spinPlace_ = static_cast<int>(turning_.size());
+        turning_.push_back({Ref<platform::Transform>(&t), from, &coin});
+    }
+    else
+        turning_[static_cast<size_t>(coin.spinPlace_)] = {Ref<platform::Transform>(&t), from, &coin};
 }
 
 void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
 {
-    coins_.Remove(coin);
-    if (coins_.Size() == 0 && clock_)
+    const int place = coin.spinPlace_;
+    if (place < 0 || static_cast<size_t>(place) >= turning_.size() || turning_[size_t(place)].coin != &coin)
+        return;
+    coin.spinPlace_ = -1;
+    if (static_cast<size_t>(place) + 1 != turning_.size())
+    {
+        turning_[size_t(place)] = turning_.back();
+        turning_[size_t(place)].coin->spinPlace_ = place;
+    }
+    turning_.pop_back();
+    if (turning_.empty() && clock_)
     {
         tweens.Kill(clock_);
         clock_ = {};
@@ -30,5 +46,7 @@ void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
 void CoinSpin::Turn(float degrees)
 {
     turn_ = Quat::AngleAxis(degrees, Vec3::Up());
-    coins_.ForEach([this](Coin& coin) { coin.Turning().SetLocalRotation(turn_ * coin.spinFrom_); });
+    for (Turning& t : turning_)
+        if (platform::Transform* transform = t.transform.Get())
+            transform->SetLocalRotation(turn_ * t.from);
 }

@@ -10,10 +10,10 @@
 
 #include "common/Handle.hpp"
 #include "common/Math.hpp"
-#include "common/Roster.hpp"
 #include "economy/Coin.hpp"
 
 #include <cstddef>
+#include <vector>
 
 namespace platform
 {
@@ -27,12 +27,20 @@ public:
 
     void Add(Coin& coin, platform::TweenManager& tweens);
     void Remove(Coin& coin, platform::TweenManager& tweens);
-    size_t Count() const { return coins_.Size(); }
+    size_t Count() const { return turning_.size(); }
 
 private:
     void Turn(float degrees);
 
-    Roster<Coin, &Coin::spinPlace_> coins_;
+    // One a waiting coin, packed so that a turn walks one array and the transforms, not the
+    // coins; a coin keeps its place (Coin::spinPlace_), and the last one fills a place left.
+    struct Turning
+    {
+        Ref<platform::Transform> transform;
+        Quat from; // the rotation against the clock's
+        Coin* coin;
+    };
+    std::vector<Turning> turning_;
     TweenHandle clock_;
     Quat turn_ = Quat::Identity(); // the clock's at its last update
 };
