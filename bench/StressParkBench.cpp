@@ -74,6 +74,13 @@ std::string PartPark(int percent)
     return out + "]}\n";
 }
 
+// The timed frame, kept out of line so that a profiler can collect it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*StressParkTimedFrame*' ...
+[[gnu::noinline]] void StressParkTimedFrame(Engine& engine)
+{
+    engine.Frame(Dt);
+}
+
 template <class Step>
 void TimeFrames(benchmark::State& state, Step&& step)
 {
@@ -113,7 +120,7 @@ void BM_StressParkFrame(benchmark::State& state)
     }
     for (int i = 0; i < 120; ++i)
         engine.Frame(Dt);
-    TimeFrames(state, [&] { engine.Frame(Dt); });
+    TimeFrames(state, [&] { StressParkTimedFrame(engine); });
     state.counters["objects"] = double(engine.GetScene().Objects().size());
     engine.Shutdown();
 }

@@ -115,7 +115,8 @@ def park(blocks, coin_count):
                 {"type": "BoxCollider", "isWalkable": True},
                 {
                     "type": "NavMeshSurface", "cellSize": 0.3, "agentRadius": 0.4, "tileSize": 24,
-                    "buildThreads": 4, "maxAgents": 1200,
+                    "buildThreads": 4, "maxAgents": 1200, "maxAgentRadius": 0.45,
+                    "avoidanceLimit": "None",
                 },
                 {"type": "Floor"},
             ],

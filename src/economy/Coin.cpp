@@ -1,6 +1,7 @@
 #include "economy/Coin.hpp"
 
 #include "common/Random.hpp"
+#include "economy/CoinSpin.hpp"
 #include "economy/CoinStats.hpp"
 #include "platform/audio/AudioSystem.hpp"
 #include "platform/loop/Engine.hpp"
@@ -40,6 +41,32 @@ void Coin::onStarted()
         PlayAnimRotate();
 }
 
+void Coin::onEnabled()
+{
+    if (waiting_)
+        GetEngine().Service<CoinSpin>().Add(*this, GetEngine().Tweens());
+}
+
+void Coin::onDisabled()
+{
+    if (spinPlace_ >= 0)
+        GetEngine().Service<CoinSpin>().Remove(*this, GetEngine().Tweens());
+}
+
+void Coin::StartSpin()
+{
+    waiting_ = true;
+    if (IsActiveAndEnabled())
+        GetEngine().Service<CoinSpin>().Add(*this, GetEngine().Tweens());
+}
+
+void Coin::StopSpin()
+{
+    waiting_ = false;
+    if (spinPlace_ >= 0)
+        GetEngine().Service<CoinSpin>().Remove(*this, GetEngine().Tweens());
+}
+
 void Coin::KillTween()
 {
     if (currentTween)
@@ -55,7 +82,7 @@ void Coin::SetPhysics(bool on)
         collider->SetEnabled(on);
     if (platform::Rigidbody* body = rigidBody.Get())
     {
-        body->isKinematic = !on;
+        body->isKinematic = true;
         body->velocity = Vec3();
     }
 }
@@ -63,6 +90,7 @@ void Coin::SetPhysics(bool on)
 void Coin::Spawn(Vec3 position, Vec3 positionDrop)
 {
     KillTween();
+    StopSpin();
     // Measured before the collider goes off and the coin shrinks: the bounds of a disabled or
     // zero-sized collider say nothing about the coin's own height.
     const float h = _collider ? _collider->Bounds().Size().y : 0.0f;
@@ -97,18 +125,14 @@ void Coin::PlayAnimRotate()
 {
     SetPhysics(true);
     KillTween();
-    transform().SetRotation(Quat::Identity());
-    currentTween = GetEngine()
-                       .Tweens()
-                       .Rotate(transform(), Vec3(0, 360, 0), 2.0f, platform::RotateMode::FullTurn)
-                       .SetEase(platform::Ease::Linear)
-                       .SetLoops(-1, platform::LoopMode::Restart)
-                       .Play();
+    Turning().SetLocalRotation(Quat::Identity());
+    StartSpin();
 }
 
 void Coin::PickUp(platform::Transform& target, std::function<void(int)> endAnim)
 {
     KillTween();
+    StopSpin();
     SetPhysics(false);
     StartRoutine(AnimPickUp(Ref<platform::Transform>(&target), std::move(endAnim)));
 }

@@ -114,6 +114,7 @@ void RegisterEconomyTypes(platform::Registry& registry)
         .Field("minMaxRadius", &Coin::minMaxRadius)
         .Range(0, 30)
         .Field("landedAtStart", &Coin::landedAtStart)
+        .Field("spin", &Coin::spin)
         .Check(
             [](const Coin& c) -> std::string {
                 return c.minMaxRadius.x <= c.minMaxRadius.y ? "" : "minMaxRadius must be (minimum, maximum)";

@@ -9,8 +9,10 @@
 #include "economy/CoinStats.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/scene/Transform.hpp"
+#include "platform/tween/TweenManager.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -65,10 +67,7 @@ protected:
         return player;
     }
 
-    static bool Collectable(const Coin& coin)
-    {
-        return coin._collider->Enabled() && !coin.rigidBody->isKinematic;
-    }
+    static bool Collectable(const Coin& coin) { return coin._collider->Enabled(); }
 };
 
 TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeight)
@@ -98,6 +97,64 @@ TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeig
     EXPECT_NEAR(coin.transform().EulerAngles().y, 90, 1);
     EXPECT_NEAR(coin.transform().Position().y, 0.25f, 1e-3f) << "rests on the ground";
     EXPECT_EQ(engine.Service<CoinStats>().coinsDropped, 1);
+    EXPECT_TRUE(coin.rigidBody->isKinematic) << "code alone places a coin";
+}
+
+TEST_F(CoinTest, AWaitingCoinTurnsOnlyItsMeshAndItsTriggerStandsStill)
+{
+    Coin& coin = MakeCoin();
+    GameObject& mesh = Make("Mesh", &coin.transform());
+    coin.spin = &mesh.transform();
+    Frames(1);
+    coin.Spawn({0, 1, 0}, {2, 0, 0});
+    Frames(50);
+    ASSERT_TRUE(Collectable(coin));
+    const Mat4 landed = coin.transform().LocalToWorld();
+    Frames(25);
+    EXPECT_NEAR(mesh.transform().EulerAngles().y, 90, 1);
+    EXPECT_EQ(std::memcmp(&landed, &coin.transform().LocalToWorld(), sizeof(Mat4)), 0)
+        << "the collider's object has not moved by a bit";
+
+    // Picked up, the mesh goes with it.
+    GameObject& target = Make("Target");
+    target.transform().SetPosition({6, 0, 0});
+    coin.PickUp(target.transform(), nullptr);
+    Frames(10);
+    EXPECT_GT(mesh.transform().Position().x, 2.5f);
+}
+
+TEST_F(CoinTest, WaitingCoinsTurnFromWhenEachLandedOnOneClockThatGoesWithTheLastOne)
+{
+    Coin& a = MakeCoin();
+    Coin& b = MakeCoin();
+    auto yaw = [](Coin& coin, float degrees)
+    { return SameRotation(coin.transform().Rotation(), Quat::Euler(0, degrees, 0), 0.1f); };
+    auto& tweens = engine.Tweens();
+    Frames(1);
+    a.PlayAnimRotate();
+    Frames(25);
+    EXPECT_TRUE(yaw(a, 90));
+    b.PlayAnimRotate();
+    Frames(25);
+    EXPECT_TRUE(yaw(a, 180));
+    EXPECT_TRUE(yaw(b, 90)) << "from its own landing, not from the other's";
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+
+    // Disabled, a coin stands where it was; enabled again it turns on from there.
+    b.SetEnabled(false);
+    Frames(10);
+    EXPECT_TRUE(yaw(a, 216));
+    EXPECT_TRUE(yaw(b, 90));
+    b.SetEnabled(true);
+    Frames(10);
+    EXPECT_TRUE(yaw(b, 126));
+
+    scene().Destroy(&a.transform().Parent()->gameObject());
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 1u);
+    scene().Destroy(&b.transform().Parent()->gameObject());
+    Frames(1);
+    EXPECT_EQ(tweens.ActiveCount(), 0u) << "the clock goes with the last waiting coin";
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)

@@ -40,6 +40,7 @@
 #pragma once
 
 #include "common/Math.hpp"
+#include "platform/navigation/NavMeshSettings.hpp"
 #include "platform/scene/Component.hpp"
 
 #include <cstdint>
@@ -48,20 +49,7 @@
 namespace platform
 {
 class NavigationSystem;
-
-// How carefully an agent steers around the others and the walls (Detour's adaptive velocity
-// sampling; Detour's own default takes 75 samples). Per agent and update, with 500 agents
-// criss-crossing a 60 × 60 m park (bench/NavigationBench.cpp, on a shared machine): None
-// 2.5 µs, Low 3.8–4.2 µs, Medium 4.4–4.7 µs, High 5.3–5.9 µs. Low is the default: it keeps those
-// 500 agents at about 2 ms an update. Give Medium or High to the few agents whose steering
-// shows, None to crowds that may jostle.
-enum class AvoidanceQuality : uint8_t
-{
-    None,   // no sampling: agents only push each other apart when they overlap
-    Low,    // 11 samples
-    Medium, // 22 samples
-    High,   // 45 samples
-};
+class Transform;
 
 enum class NavAgentState : uint8_t
 {
@@ -164,5 +152,16 @@ private:
     // how the crowd's hold on it is noticed.
     float closest_ = std::numeric_limits<float>::infinity();
     float stalled_ = 0;
+    // The parent the object sits under, as last seen, and the way back from its world to its
+    // local space: a still parent is not inverted again every update.
+    struct ParentSpace
+    {
+        Mat4 world;
+        Quat rotation;
+        Mat4 inverse;
+        Quat rotationInverse;
+    };
+    const Transform* parentSeen_ = nullptr;
+    ParentSpace parent_;
 };
 } // namespace platform

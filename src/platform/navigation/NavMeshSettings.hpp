@@ -4,6 +4,8 @@
 
 #include "common/Math.hpp"
 
+#include <cstdint>
+
 namespace platform
 {
 // How the walkable cells are grouped into the regions that become polygons.
@@ -15,6 +17,20 @@ enum class NavMeshPartition
     // Regions swept row by row: several times cheaper, but long thin polygons and a few more of
     // them.
     Monotone,
+};
+
+// How carefully an agent steers around the others and the walls (Detour's adaptive velocity
+// sampling; Detour's own default takes 75 samples). Per agent and update, with 500 agents
+// criss-crossing a 60 × 60 m park (bench/NavigationBench.cpp, on a shared machine): None
+// 2.5 µs, Low 3.8–4.2 µs, Medium 4.4–4.7 µs, High 5.3–5.9 µs. Low is the default: it keeps those
+// 500 agents at about 2 ms an update. Give Medium or High to the few agents whose steering
+// shows, None to crowds that may jostle.
+enum class AvoidanceQuality : uint8_t
+{
+    None,   // no sampling: agents only push each other apart when they overlap
+    Low,    // 11 samples
+    Medium, // 22 samples
+    High,   // 45 samples
 };
 
 struct NavMeshSettings
@@ -56,5 +72,9 @@ struct NavMeshSettings
     int maxAgents = 512;
     // The crowd's neighbour grid and its own recovery search are sized from this radius.
     float maxAgentRadius = 1.0f;
+    // The most careful avoidance any agent of the crowd gets, whatever it asks for: a park whose
+    // crowd only jostles in queues can spare every agent the sampling (None), the crowd's
+    // largest cost with a thousand walking agents.
+    AvoidanceQuality avoidanceLimit = AvoidanceQuality::High;
 };
 } // namespace platform

@@ -2,7 +2,9 @@
 // scene. At each build its fields replace the same fields of the navigation system's settings
 // (a field the data leaves out keeps NavMeshSettings' default). The crowd's capacity is sized
 // for the park too: Detour walks every slot of it several times a step, so a small park with a
-// large crowd pays for agents it never has. Without one the system's settings apply as they are. Only an
+// large crowd pays for agents it never has. So is its neighbour grid, whose cells are three times
+// `maxAgentRadius` wide: a dense crowd of agents far smaller than that hands each neighbour search
+// many more others to sort through. Without one the system's settings apply as they are. Only an
 // enabled surface on an active object counts; with several, the first in the scene's order does and an error
 // says so.
 #pragma once
@@ -28,6 +30,8 @@ public:
     float tileSize = NavMeshSettings{}.tileSize;
     int buildThreads = NavMeshSettings{}.buildThreads;
     int maxAgents = NavMeshSettings{}.maxAgents;
+    float maxAgentRadius = NavMeshSettings{}.maxAgentRadius;
+    AvoidanceQuality avoidanceLimit = NavMeshSettings{}.avoidanceLimit;
 
     void ApplyTo(NavMeshSettings& s) const
     {
@@ -44,6 +48,8 @@ public:
         s.tileSize = tileSize;
         s.buildThreads = buildThreads;
         s.maxAgents = maxAgents;
+        s.maxAgentRadius = maxAgentRadius;
+        s.avoidanceLimit = avoidanceLimit;
     }
 };
 } // namespace platform

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -87,7 +88,7 @@ void SetAvoidanceLevels(dtCrowd& crowd)
     }
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid, AvoidanceQuality limit)
 {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
@@ -105,10 +106,11 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid)
     // for no measurable gain here, as paths are string-pulled every update and re-planned
     // locally (DT_CROWD_OPTIMIZE_TOPO) every half second.
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
-    if (avoid && a.avoidanceQuality != AvoidanceQuality::None)
+    const AvoidanceQuality quality = std::min(a.avoidanceQuality, limit);
+    if (avoid && quality != AvoidanceQuality::None)
     {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType = static_cast<unsigned char>(int(a.avoidanceQuality) - 1);
+        p.obstacleAvoidanceType = static_cast<unsigned char>(int(quality) - 1);
     }
     p.queryFilterType = 0;
     if (a.obstacle)
@@ -161,7 +163,8 @@ bool NavigationSystem::Rebuild()
     mesh_ = output.mesh;
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, QueryNodes)) ||
-        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size()))))
+        !MakeCrowd(std::max(settings.maxAgents, int(agents_.Size())), settings.maxAgentRadius,
+                   settings.avoidanceLimit))
     {
         Log::Error("Navigation mesh not built: Detour could not allocate its queries");
         Clear();
@@ -307,12 +310,12 @@ bool NavigationSystem::SamplePosition(Vec3 position, Vec3& onMesh) const
 // Crowd lifecycle
 // ---------------------------------------------------------------------------------------------
 
-bool NavigationSystem::MakeCrowd(int capacity)
+bool NavigationSystem::MakeCrowd(int capacity, float maxAgentRadius, AvoidanceQuality avoidanceLimit)
 {
     FreeCrowd();
     crowd_ = dtAllocCrowd();
     capacity = std::max(capacity, 1);
-    if (!crowd_ || !crowd_->init(capacity, settings_.maxAgentRadius, mesh_))
+    if (!crowd_ || !crowd_->init(capacity, maxAgentRadius, mesh_))
     {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
@@ -320,6 +323,8 @@ bool NavigationSystem::MakeCrowd(int capacity)
     }
     SetAvoidanceLevels(*crowd_);
     crowdCapacity_ = capacity;
+    crowdRadius_ = maxAgentRadius;
+    crowdAvoidance_ = avoidanceLimit;
     return true;
 }
 
@@ -379,12 +384,12 @@ void NavigationSystem::Join(NavMeshAgent& agent)
         // every enabled agent joins, this one included, asking again for its destination.
         int grown = crowdCapacity_ * 2;
         Log::Warning("Navigation: the crowd is full; growing it to " + std::to_string(grown) + " agents");
-        if (MakeCrowd(grown))
+        if (MakeCrowd(grown, crowdRadius_, crowdAvoidance_))
             agents_.ForEach([this](NavMeshAgent& a) { Join(a); });
         return;
     }
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
         return;
@@ -430,7 +435,7 @@ bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
     }
     Leave(agent);
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
     // The slot just freed is taken again: this never grows the crowd.
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
@@ -611,7 +616,7 @@ void NavigationSystem::FollowObstacle(NavMeshAgent& agent, float dt)
     NavMeshAgent::Applied now = agent.Current(false);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, false);
+        dtCrowdAgentParams params = ParamsOf(agent, false, crowdAvoidance_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }
@@ -650,7 +655,7 @@ void NavigationSystem::FollowObject(NavMeshAgent& agent)
     NavMeshAgent::Applied now = agent.Current(avoid);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, avoid);
+        dtCrowdAgentParams params = ParamsOf(agent, avoid, crowdAvoidance_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }
@@ -687,10 +692,40 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
     if (agent.angularSpeed > 0 && dt > 0 && flat.SqrLength() > MinTurnSpeed * MinTurnSpeed)
     {
         Quat heading = RotateTowards(t.Rotation(), Quat::LookRotation(flat), agent.angularSpeed * dt);
-        t.SetPositionAndRotation(pos, heading);
+        Place(agent, t, pos, &heading);
     }
     else if (!(pos == agent.placed_))
-        t.SetPosition(pos);
+        Place(agent, t, pos, nullptr);
     agent.placed_ = pos;
+}
+
+void NavigationSystem::Place(NavMeshAgent& agent, Transform& t, Vec3 position, const Quat* rotation)
+{
+    const Transform* parent = t.Parent();
+    if (!parent)
+    {
+        if (rotation)
+            t.SetPositionAndRotation(position, *rotation);
+        else
+            t.SetPosition(position);
+        return;
+    }
+    // The same products Transform::SetPosition and SetRotation make, bit for bit; only the
+    // inverses are kept. A visitor walks under its clone's root, which never moves.
+    NavMeshAgent::ParentSpace& space = agent.parent_;
+    const Mat4& world = parent->LocalToWorld();
+    const Quat rotationNow = parent->Rotation();
+    if (agent.parentSeen_ != parent || std::memcmp(&world, &space.world, sizeof(Mat4)) != 0 ||
+        std::memcmp(&rotationNow, &space.rotation, sizeof(Quat)) != 0)
+    {
+        space.world = world;
+        space.rotation = rotationNow;
+        space.inverse = world.Inverse();
+        space.rotationInverse = rotationNow.Inverse();
+        agent.parentSeen_ = parent;
+    }
+    t.SetLocalPosition(space.inverse.MultiplyPoint(position));
+    if (rotation)
+        t.SetLocalRotation(space.rotationInverse * *rotation);
 }
 } // namespace platform

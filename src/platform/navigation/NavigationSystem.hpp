@@ -80,7 +80,7 @@ private:
 
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
-    bool MakeCrowd(int capacity);
+    bool MakeCrowd(int capacity, float maxAgentRadius, AvoidanceQuality avoidanceLimit);
     void FreeCrowd();
     // Puts an enabled agent into the crowd at the mesh point nearest its object.
     void Join(NavMeshAgent& agent);
@@ -98,6 +98,9 @@ private:
     // An obstacle agent to where its object stands, with the object's velocity.
     void FollowObstacle(NavMeshAgent& agent, float dt);
     void WriteBack(NavMeshAgent& agent, float dt);
+    // Where WriteBack puts the object: as Transform::SetPosition (and SetRotation) would, through
+    // the parent's inverse kept by the agent while the parent stands where it was.
+    static void Place(NavMeshAgent& agent, Transform& t, Vec3 position, const Quat* rotation);
 
     Engine* engine_;
     NavMeshSettings settings_;
@@ -106,6 +109,9 @@ private:
     dtNavMeshQuery* query_ = nullptr;
     dtCrowd* crowd_ = nullptr;
     int crowdCapacity_ = 0;
+    // The crowd's maxAgentRadius and avoidanceLimit, kept when it grows.
+    float crowdRadius_ = 0;
+    AvoidanceQuality crowdAvoidance_ = AvoidanceQuality::High;
     int crowdCount_ = 0;
     // Enabled agents, in the crowd or waiting to join.
     Roster<NavMeshAgent, &NavMeshAgent::slot_> agents_;

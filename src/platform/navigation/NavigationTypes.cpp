@@ -52,6 +52,9 @@ void RegisterNavigationTypes(Registry& registry)
         .Field("buildThreads", &NavMeshSurface::buildThreads)
         .Range(0, 64)
         .Field("maxAgents", &NavMeshSurface::maxAgents)
-        .Range(1, 16384);
+        .Range(1, 16384)
+        .Field("maxAgentRadius", &NavMeshSurface::maxAgentRadius)
+        .Range(0.05, 10)
+        .Field("avoidanceLimit", &NavMeshSurface::avoidanceLimit);
 }
 } // namespace platform

@@ -31,6 +31,15 @@ namespace
 // Float noise in summed frame times: a tween this close to its end has reached it.
 constexpr double TimeSlack = 1e-6;
 
+// A turn through Euler angles. Most are spins about the vertical alone (a field of coins turns
+// every frame): then Quat::Euler's product is its one factor, without two more sines and products.
+Quat EulerTurn(Vec3 angles)
+{
+    if (angles.x == 0.0f && angles.z == 0.0f)
+        return Quat::AngleAxis(angles.y, Vec3::Up());
+    return Quat::Euler(angles);
+}
+
 bool IsLive(State s)
 {
     return s == State::Pending || s == State::Running;
@@ -531,10 +540,10 @@ void TweenManager::Apply(Node& n, float progress)
         t->SetLocalRotation(SlerpUnclamped(n.startRotation, n.endRotation, e));
         break;
     case Kind::EulerRotation:
-        t->SetRotation(Quat::Euler(Lerp(n.start, n.end, e)));
+        t->SetRotation(EulerTurn(Lerp(n.start, n.end, e)));
         break;
     case Kind::LocalEulerRotation:
-        t->SetLocalRotation(Quat::Euler(Lerp(n.start, n.end, e)));
+        t->SetLocalRotation(EulerTurn(Lerp(n.start, n.end, e)));
         break;
     case Kind::Jump:
     {

@@ -164,6 +164,30 @@ TEST_F(NavAgent, TurnsTowardsItsTravelAtTheAngularSpeed)
     EXPECT_GT(Dot(agent.transform().Forward(), Vec3::Right()), 0.99f);
 }
 
+TEST_F(NavAgent, UnderATurnedParentItWalksAndFacesInWorldSpaceAfterTheParentMovesToo)
+{
+    Floor({0, 0, 0}, {20, 1, 20});
+    ASSERT_TRUE(nav().Rebuild());
+    GameObject& root = Make("root");
+    root.transform().SetPosition({2, 0, 1});
+    root.transform().SetEulerAngles({0, 90, 0});
+    GameObject& child = Make("walker", &root.transform());
+    child.transform().SetPosition({-4, 0, 0});
+    NavMeshAgent& agent = child.AddComponent<NavMeshAgent>();
+    agent.stoppingDistance = 0.1f;
+    agent.angularSpeed = 720;
+    ASSERT_TRUE(agent.SetDestination({6, 0, 0}));
+    Frames(30);
+    // A parent that moves now and then: the agent takes the object where it was put, and its
+    // way back into the parent's space is worked out again.
+    root.transform().SetPosition({2, 0, 1.5f});
+    EXPECT_TRUE(RunUntil([&] { return agent.HasArrived(); }, 10));
+    EXPECT_NEAR(Distance(Flat(child.transform().Position()), {6, 0, 0}), 0, 0.2f);
+    EXPECT_GT(Dot(child.transform().Forward(), Vec3::Right()), 0.95f);
+    Frames(10);
+    EXPECT_NEAR(Distance(Flat(child.transform().Position()), {6, 0, 0}), 0, 0.2f) << "stays";
+}
+
 TEST_F(NavAgent, ReenabledItJoinsWhereItsObjectStandsSnappedToTheMesh)
 {
     WalledPark();
@@ -381,6 +405,36 @@ TEST_F(NavAgent, AgentsOfEveryAvoidanceQualityPassEachOtherHeadOn)
             { closest = std::min(closest, Distance(a.transform().Position(), b.transform().Position())); }));
         // Overlapping agents are pushed apart whatever the quality.
         EXPECT_GT(closest, 0.5f);
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+    }
+}
+
+TEST_F(NavAgent, TheCrowdsAvoidanceLimitSparesAgentsTheSamplingTheyAskFor)
+{
+    // Head on, a hair off the line: agents that sample step aside while still apart; limited to
+    // None, they keep to the line until they are close enough to push each other.
+    for (AvoidanceQuality limit : {AvoidanceQuality::High, AvoidanceQuality::None})
+    {
+        SCOPED_TRACE(int(limit));
+        NavMeshSettings settings = nav().Settings();
+        settings.avoidanceLimit = limit;
+        nav().SetSettings(settings);
+        Floor({0, 0, 0}, {30, 1, 8});
+        ASSERT_TRUE(nav().Rebuild());
+        NavMeshAgent& a = Agent({-8, 0, 0}, "a");
+        NavMeshAgent& b = Agent({8, 0, 0.05f}, "b");
+        a.avoidanceQuality = b.avoidanceQuality = AvoidanceQuality::Medium;
+        a.SetDestination({8, 0, 0});
+        b.SetDestination({-8, 0, 0});
+        float aside = 0;
+        RunUntil([&] { return a.transform().Position().x > b.transform().Position().x - 1; }, 10,
+                 [&] { aside = std::max(aside, std::fabs(a.transform().Position().z)); });
+        if (limit == AvoidanceQuality::None)
+            EXPECT_LT(aside, 0.02f) << aside;
+        else
+            EXPECT_GT(aside, 0.1f) << aside;
         for (auto& o : scene().Objects())
             scene().Destroy(o.get());
         Frames(1);

@@ -67,6 +67,19 @@ TEST_F(TweenTransform, FullTurnLoopSpinsAndComesBackToIdentityEveryTwoSeconds)
     EXPECT_TRUE(tweens.IsActive(h));
 }
 
+TEST_F(TweenTransform, AFullTurnFollowsItsEulerAnglesAboutOneAxisOrSeveral)
+{
+    for (const Vec3 end : {Vec3(0, 360, 0), Vec3(0, -300, 0), Vec3(30, 360, 0), Vec3(0, 180, -40)})
+    {
+        t.SetRotation(Quat::Identity());
+        TweenHandle h = tweens.Rotate(t, end, 1.0f, RotateMode::FullTurn).SetEase(Ease::Linear).Play();
+        Frames(20, 0.02f); // 0.4 of the way
+        EXPECT_TRUE(SameRotation(t.Rotation(), Quat::Euler(end * 0.4f)))
+            << end.x << ", " << end.y << ", " << end.z;
+        tweens.Kill(h);
+    }
+}
+
 TEST_F(TweenTransform, ShortestRotationTakesTheShortWay)
 {
     // To a heading of 270 degrees: the short way is 90 degrees to the left.

@@ -1,0 +1,52 @@
+#include "economy/CoinSpin.hpp"
+
+#include "platform/scene/Transform.hpp"
+#include "platform/tween/TweenManager.hpp"
+
+void CoinSpin::Add(Coin& coin, platform::TweenManager& tweens)
+{
+    if (!tweens.IsActive(clock_))
+    {
+        turn_ = Quat::Identity();
+        clock_ = tweens.To([] { return 0.0f; }, [this](float degrees) { Turn(degrees); }, 360.0f, Period)
+                     .SetEase(platform::Ease::Linear)
+                     .SetLoops(-1, platform::LoopMode::Restart)
+                     .Play();
+    }
+    platform::Transform& t = coin.Turning();
+    const Quat from = turn_.Inverse() * t.LocalRotation();
+    if (coin.spinPlace_ < 0)
+    {
+        coin.spinPlace_ = static_cast<int>(turning_.size());
+        turning_.push_back({Ref<platform::Transform>(&t), from, &coin});
+    }
+    else
+        turning_[static_cast<size_t>(coin.spinPlace_)] = {Ref<platform::Transform>(&t), from, &coin};
+}
+
+void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
+{
+    const int place = coin.spinPlace_;
+    if (place < 0 || static_cast<size_t>(place) >= turning_.size() || turning_[size_t(place)].coin != &coin)
+        return;
+    coin.spinPlace_ = -1;
+    if (static_cast<size_t>(place) + 1 != turning_.size())
+    {
+        turning_[size_t(place)] = turning_.back();
+        turning_[size_t(place)].coin->spinPlace_ = place;
+    }
+    turning_.pop_back();
+    if (turning_.empty() && clock_)
+    {
+        tweens.Kill(clock_);
+        clock_ = {};
+    }
+}
+
+void CoinSpin::Turn(float degrees)
+{
+    turn_ = Quat::AngleAxis(degrees, Vec3::Up());
+    for (Turning& t : turning_)
+        if (platform::Transform* transform = t.transform.Get())
+            transform->SetLocalRotation(turn_ * t.from);
+}
