@@ -82,6 +82,8 @@ struct Pair
     Collider* b = nullptr;
     ObjectId ida, idb;
     uint32_t slotA = 0, slotB = 0;
+    // Where the pair stands in each side's list of pairs, while it is New or Active.
+    uint32_t placeA = 0, placeB = 0;
     uint64_t key = 0;
     // The objects of the attached bodies when they are other objects, as of the last step.
     GameObject* bodyObjectA = nullptr;
@@ -188,26 +190,35 @@ struct PhysicsWorld::State
     uint32_t step = 0;
     uint32_t queryStamp = 0;
 
+    // Each pair knows its place in both sides' lists, so that linking, unlinking and moving one
+    // costs the same however many pairs a side has: the floor under ten thousand coins is one
+    // side of ten thousand pairs, and a search of its list on every pair that ended made a big
+    // park's steps grow with the square of its crowd.
     void Link(uint32_t i)
     {
-        pairsOf[pairs[i].slotA].push_back(i);
-        pairsOf[pairs[i].slotB].push_back(i);
+        Pair& p = pairs[i];
+        p.placeA = static_cast<uint32_t>(pairsOf[p.slotA].size());
+        pairsOf[p.slotA].push_back(i);
+        p.placeB = static_cast<uint32_t>(pairsOf[p.slotB].size());
+        pairsOf[p.slotB].push_back(i);
     }
 
-    static void Unlink(std::vector<uint32_t>& list, uint32_t i)
+    void Unlink(uint32_t slot, uint32_t place)
     {
-        auto it = std::find(list.begin(), list.end(), i);
-        if (it == list.end())
-            return;
-        *it = list.back();
+        std::vector<uint32_t>& list = pairsOf[slot];
+        const uint32_t last = list.back();
+        list[place] = last;
         list.pop_back();
+        Pair& moved = pairs[last];
+        (moved.slotA == slot ? moved.placeA : moved.placeB) = place;
     }
 
-    static void Relink(std::vector<uint32_t>& list, uint32_t from, uint32_t to)
+    // The pair now at `to` was moved there by the compaction.
+    void Relink(uint32_t to)
     {
-        auto it = std::find(list.begin(), list.end(), from);
-        if (it != list.end())
-            *it = to;
+        const Pair& p = pairs[to];
+        pairsOf[p.slotA][p.placeA] = to;
+        pairsOf[p.slotB][p.placeB] = to;
     }
 
     void EndPair(uint32_t i, PairState to)
@@ -216,8 +227,8 @@ struct PhysicsWorld::State
         pairMap.Erase(p.key);
         --proxies[p.slotA].pairCount;
         --proxies[p.slotB].pairCount;
-        Unlink(pairsOf[p.slotA], i);
-        Unlink(pairsOf[p.slotB], i);
+        Unlink(p.slotA, p.placeA);
+        Unlink(p.slotB, p.placeB);
         p.state = to;
     }
 
@@ -369,7 +380,7 @@ struct PhysicsWorld::State
         size_t ended = 0;
         for (const Pair& p : pairs)
             ended += p.state == PairState::Ended;
-        if (ended < 64 && ended * 4 < pairs.size())
+        if (ended < 64 || ended * 4 < pairs.size())
             return;
         size_t w = 0;
         for (size_t r = 0; r < pairs.size(); ++r)
@@ -382,10 +393,7 @@ struct PhysicsWorld::State
                 if (uint32_t* v = pairMap.Find(pairs[w].key))
                     *v = static_cast<uint32_t>(w);
                 if (pairs[w].state == PairState::New || pairs[w].state == PairState::Active)
-                {
-                    Relink(pairsOf[pairs[w].slotA], uint32_t(r), uint32_t(w));
-                    Relink(pairsOf[pairs[w].slotB], uint32_t(r), uint32_t(w));
-                }
+                    Relink(uint32_t(w));
             }
             ++w;
         }
