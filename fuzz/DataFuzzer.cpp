@@ -79,9 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> pieces = fuzz::SplitOnNul(data, size);
     if (pieces.size() > MaxFiles)
         pieces.resize(MaxFiles);
-    for (const std::string& p : pieces)
-        if (!fuzz::WithinKnownLimits(p))
-            return -1;
     fuzz::BeginInput();
 
     std::map<std::string, std::string> files;

@@ -3,8 +3,6 @@
 #include "common/Random.hpp"
 #include "platform/log/Log.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,51 +37,6 @@ std::vector<std::string> SplitOnNul(const uint8_t* data, size_t size)
             pieces.back() += static_cast<char>(data[i]);
     }
     return pieces;
-}
-
-bool WithinKnownLimits(std::string_view json)
-{
-    static const bool everything = []
-    {
-        const char* all = std::getenv("TP_FUZZ_ALL_INPUTS");
-        return all && all[0] == '1';
-    }();
-    if (everything)
-        return true;
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < json.size(); ++i)
-    {
-        const char c = json[i];
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > MaxNesting)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-        else if (c == '-' || (c >= '0' && c <= '9'))
-        {
-            double n = 0;
-            const auto [end, ec] = std::from_chars(json.data() + i, json.data() + json.size(), n);
-            // Out of a double's range either way (1e400, 1e-400) counts as beyond the limit.
-            if (ec == std::errc::result_out_of_range || (ec == std::errc() && std::fabs(n) > MaxMagnitude))
-                return false;
-            if (ec == std::errc())
-                i = size_t(end - json.data()) - 1;
-        }
-    }
-    return true;
 }
 
 float FrameDuration(int index)

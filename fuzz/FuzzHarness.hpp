@@ -27,16 +27,6 @@ void BeginInput();
 // Pieces of the input between NUL bytes (no text format of ours contains a raw NUL).
 std::vector<std::string> SplitOnNul(const uint8_t* data, size_t size);
 
-// Inputs the loader is about to refuse with a message but today crashes on or gets wrong (being
-// fixed beside this work): nesting deeper than MaxNesting, which the JSON tree's destructor and
-// the scene builder recurse into once per level, and numbers near or beyond an int's range (they
-// turn into infinities or overflow in float and int fields; 1e9 stays inside an int even after
-// rounding to a float). Targets skip such inputs so that the fuzzer spends its time finding other
-// faults. TP_FUZZ_ALL_INPUTS=1 lifts these limits, to see whether the faults are still there.
-constexpr int MaxNesting = 200;
-constexpr double MaxMagnitude = 1e9;
-bool WithinKnownLimits(std::string_view json);
-
 // The duration of headless frame `index`: frames at rest, normal ones, a stall that hits the
 // physics catch-up cap and a long one that fires timers, in a cycle.
 float FrameDuration(int index);

@@ -51,8 +51,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!fuzz::WithinKnownLimits(text))
-        return -1;
     fuzz::BeginInput();
     InputScript script;
     std::string error;
