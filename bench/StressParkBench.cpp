@@ -15,6 +15,7 @@
 #include "platform/assets/AssetDatabase.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
+#include "platform/navigation/NavigationSystem.hpp"
 #include "platform/scene/Scene.hpp"
 
 #include <benchmark/benchmark.h>
@@ -122,6 +123,8 @@ void BM_StressParkFrame(benchmark::State& state)
         engine.Frame(Dt);
     TimeFrames(state, [&] { StressParkTimedFrame(engine); });
     state.counters["objects"] = double(engine.GetScene().Objects().size());
+    // Agents Detour steps: the others are parked or off the crowd (jumping).
+    state.counters["crowd"] = double(engine.Navigation().CrowdAgentCount());
     engine.Shutdown();
 }
 // 300 frames: five seconds of play.

@@ -116,7 +116,7 @@ def park(blocks, coin_count):
                 {
                     "type": "NavMeshSurface", "cellSize": 0.3, "agentRadius": 0.4, "tileSize": 24,
                     "buildThreads": 4, "maxAgents": 1200, "maxAgentRadius": 0.45,
-                    "avoidanceLimit": "None",
+                    "avoidanceLimit": "None", "neighbourRange": 3, "parkAfter": 0.5,
                 },
                 {"type": "Floor"},
             ],

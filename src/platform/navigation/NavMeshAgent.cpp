@@ -35,6 +35,8 @@ bool NavMeshAgent::SetDestination(Vec3 position)
 {
     if (!system_ || obstacle)
         return false;
+    if (parked_)
+        system_->Unpark(*this, false);
     destination_ = position;
     hasDestination_ = true;
     if (crowdIndex_ < 0)
@@ -49,6 +51,8 @@ bool NavMeshAgent::SetDestination(Vec3 position)
 
 void NavMeshAgent::ResetPath()
 {
+    if (parked_)
+        system_->Unpark(*this, false);
     hasDestination_ = false;
     pending_ = false;
     request_ = Request::None;
@@ -66,14 +70,14 @@ NavAgentState NavMeshAgent::State() const
 {
     if (!system_)
         return NavAgentState::Disabled;
-    if (crowdIndex_ >= 0)
+    if (crowdIndex_ >= 0 || parked_)
         return NavAgentState::OnMesh;
     return system_->HasMesh() ? NavAgentState::OffMesh : NavAgentState::NoMesh;
 }
 
 NavPathStatus NavMeshAgent::PathStatus() const
 {
-    if (crowdIndex_ < 0)
+    if (crowdIndex_ < 0 && !parked_)
         return NavPathStatus::None;
     switch (request_)
     {
@@ -88,12 +92,14 @@ NavPathStatus NavMeshAgent::PathStatus() const
     }
     if (pending_)
         return NavPathStatus::Pending;
+    if (parked_)
+        return parkedPartial_ ? NavPathStatus::Partial : NavPathStatus::Complete;
     return system_->IsPartial(*this) ? NavPathStatus::Partial : NavPathStatus::Complete;
 }
 
 float NavMeshAgent::RemainingDistance() const
 {
-    switch (crowdIndex_ < 0 ? NavPathStatus::Failed : PathStatus())
+    switch (crowdIndex_ < 0 && !parked_ ? NavPathStatus::Failed : PathStatus())
     {
     case NavPathStatus::None:
         return 0;
@@ -101,7 +107,7 @@ float NavMeshAgent::RemainingDistance() const
         return Distance(transform().Position(), destination_);
     case NavPathStatus::Complete:
     case NavPathStatus::Partial:
-        return system_->PathDistance(*this);
+        return parked_ ? parkedRemaining_ : system_->PathDistance(*this);
     case NavPathStatus::DestinationOffMesh:
     case NavPathStatus::Failed:
         break;
@@ -111,6 +117,8 @@ float NavMeshAgent::RemainingDistance() const
 
 bool NavMeshAgent::HasArrived() const
 {
+    if (parked_)
+        return true;
     if (crowdIndex_ < 0)
         return false;
     NavPathStatus s = PathStatus();

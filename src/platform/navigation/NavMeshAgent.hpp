@@ -32,6 +32,11 @@
 // 1 m) it steers without avoidance: Detour's avoidance would stall it short of a destination
 // beside a wall.
 //
+// Parking (NavMeshSettings::parkAfter, off by default): an agent that has stood arrived, or
+// without a destination, for that long leaves the crowd and reports what it did when it left
+// (OnMesh, arrived, the same path status and remaining distance, zero velocity) until a new
+// destination, ResetPath, a warp or other code moving its object puts it back where it stands.
+//
 // An obstacle agent (`obstacle` set) stands for an object that other code moves (the player's
 // body): it follows its object every update and never moves it, so the others steer round it,
 // are pushed off it and count it when they arrive held off, as they do each other. It takes no
@@ -148,6 +153,19 @@ private:
     Vec3 velocity_;
     Vec3 placed_; // where the agent last put its object, or last tried to join from
     Applied applied_{};
+    // Out of the crowd while it stands where it arrived (see Parking above), with the path's
+    // status and remaining distance as they were when it left; how long it has stood so.
+    bool parked_ = false;
+    bool parkedPartial_ = false;
+    float parkedRemaining_ = 0;
+    float settled_ = 0;
+    // The last mesh point found for an obstacle's object and where the object stood then: a
+    // still obstacle is not searched for again each update. Forgotten with the crowd.
+    bool snapKept_ = false;
+    bool snapFound_ = false;
+    unsigned int snapPolygon_ = 0;
+    Vec3 snapFrom_;
+    Vec3 snapTo_;
     // The nearest it has come along its current path, and for how long (s) it has come no nearer:
     // how the crowd's hold on it is noticed.
     float closest_ = std::numeric_limits<float>::infinity();

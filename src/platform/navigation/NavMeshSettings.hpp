@@ -76,5 +76,17 @@ struct NavMeshSettings
     // crowd only jostles in queues can spare every agent the sampling (None), the crowd's
     // largest cost with a thousand walking agents.
     AvoidanceQuality avoidanceLimit = AvoidanceQuality::High;
+    // How far round an agent (in its radii) the crowd looks for neighbours and walls to avoid,
+    // to keep apart from and to collide with. Detour's demo uses 12 radii; 6 (2.4 m for a
+    // visitor) costs a sixth less with 500 agents, as fewer neighbours are found and scored,
+    // and still gives an agent most of a second to steer round one standing in its way. A
+    // crowd without avoidance sampling only keeps apart and collides: 3 radii still see every
+    // agent it can touch within a frame, and search a quarter of the neighbour grid's cells.
+    float neighbourRange = 6;
+    // Seconds an agent stands arrived (or without a destination) before it leaves the crowd
+    // until it is sent on, warped, moved or disabled: Detour spends nothing on it meanwhile, but
+    // the others no longer steer round it or push it. A park whose agents mostly stand in queues
+    // keeps the crowd to those walking; 0 keeps every agent in the crowd.
+    float parkAfter = 0;
 };
 } // namespace platform

@@ -32,6 +32,8 @@ public:
     int maxAgents = NavMeshSettings{}.maxAgents;
     float maxAgentRadius = NavMeshSettings{}.maxAgentRadius;
     AvoidanceQuality avoidanceLimit = NavMeshSettings{}.avoidanceLimit;
+    float neighbourRange = NavMeshSettings{}.neighbourRange;
+    float parkAfter = NavMeshSettings{}.parkAfter;
 
     void ApplyTo(NavMeshSettings& s) const
     {
@@ -50,6 +52,8 @@ public:
         s.maxAgents = maxAgents;
         s.maxAgentRadius = maxAgentRadius;
         s.avoidanceLimit = avoidanceLimit;
+        s.neighbourRange = neighbourRange;
+        s.parkAfter = parkAfter;
     }
 };
 } // namespace platform

@@ -88,18 +88,16 @@ void SetAvoidanceLevels(dtCrowd& crowd)
     }
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid, AvoidanceQuality limit)
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool avoid, AvoidanceQuality limit, float neighbourRange)
 {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(a.speed, 0.0f);
-    // Neighbours and walls within this range take part in avoidance. Detour's demo uses 12
-    // radii; 6 (2.4 m for a visitor) costs a sixth less with 500 agents, as fewer neighbours
-    // are found and scored, and still gives an agent most of a second to steer round one
-    // standing in its way.
-    p.collisionQueryRange = p.radius * 6;
+    // Neighbours and walls within this range take part in avoidance (NavMeshSettings::
+    // neighbourRange, in radii).
+    p.collisionQueryRange = p.radius * neighbourRange;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 2;
     // Without DT_CROWD_OPTIMIZE_VIS: its ray cast every update cost a tenth of the crowd's time
@@ -143,6 +141,13 @@ NavigationSystem::~NavigationSystem()
 // Mesh lifecycle
 // ---------------------------------------------------------------------------------------------
 
+void NavigationSystem::SetSettings(const NavMeshSettings& settings)
+{
+    settings_ = settings;
+    // The search box may have changed.
+    agents_.ForEach([](NavMeshAgent& a) { a.snapKept_ = false; });
+}
+
 bool NavigationSystem::Rebuild()
 {
     Clear();
@@ -170,6 +175,8 @@ bool NavigationSystem::Rebuild()
         Clear();
         return false;
     }
+    parkAfter_ = settings.parkAfter;
+    neighbourRange_ = settings.neighbourRange;
     info_.polygons = output.polygons;
     info_.vertices = output.vertices;
     info_.tiles = output.tiles;
@@ -233,6 +240,19 @@ bool NavigationSystem::Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) 
         return false;
     }
     return true;
+}
+
+bool NavigationSystem::SnapObstacle(NavMeshAgent& agent, Vec3 position, Vec3& onMesh)
+{
+    // Compared bit for bit: the search's answer for the same input is the same answer.
+    if (!agent.snapKept_ || std::memcmp(&position, &agent.snapFrom_, sizeof(Vec3)) != 0)
+    {
+        agent.snapFound_ = Snap(position, agent.snapTo_, agent.snapPolygon_);
+        agent.snapFrom_ = position;
+        agent.snapKept_ = true;
+    }
+    onMesh = agent.snapTo_;
+    return agent.snapFound_;
 }
 
 bool NavigationSystem::FindPath(Vec3 from, Vec3 to, std::vector<Vec3>& corners) const
@@ -335,6 +355,9 @@ void NavigationSystem::FreeCrowd()
         {
             a.crowdIndex_ = -1;
             a.velocity_ = {};
+            a.parked_ = false;
+            a.settled_ = 0;
+            a.snapKept_ = false;
         });
     dtFreeCrowd(crowd_);
     crowd_ = nullptr;
@@ -362,6 +385,9 @@ void NavigationSystem::Unregister(NavMeshAgent& agent)
     Leave(agent);
     agents_.Remove(agent);
     agent.system_ = nullptr;
+    agent.parked_ = false;
+    agent.settled_ = 0;
+    agent.snapKept_ = false;
     agent.hasDestination_ = false;
     agent.pending_ = false;
     agent.request_ = NavMeshAgent::Request::None;
@@ -389,7 +415,7 @@ void NavigationSystem::Join(NavMeshAgent& agent)
         return;
     }
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_, neighbourRange_);
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
         return;
@@ -419,12 +445,43 @@ void NavigationSystem::Leave(NavMeshAgent& agent)
     agent.velocity_ = {};
 }
 
+void NavigationSystem::Park(NavMeshAgent& agent)
+{
+    agent.parkedPartial_ = agent.request_ == NavMeshAgent::Request::Asked && IsPartial(agent);
+    agent.parkedRemaining_ = agent.request_ == NavMeshAgent::Request::Asked ? PathDistance(agent) : 0;
+    Leave(agent);
+    agent.parked_ = true;
+}
+
+void NavigationSystem::Unpark(NavMeshAgent& agent, bool askAgain)
+{
+    agent.parked_ = false;
+    agent.settled_ = 0;
+    // Called before a new destination is given: the old one is not asked for on the way.
+    const bool hadDestination = agent.hasDestination_;
+    agent.hasDestination_ = hadDestination && askAgain;
+    Join(agent);
+    agent.hasDestination_ = hadDestination;
+}
+
+bool NavigationSystem::Settles(NavMeshAgent& agent, Vec3 velocity, float dt)
+{
+    using Request = NavMeshAgent::Request;
+    const bool standing =
+        !agent.pending_ && velocity.SqrLength() < MinTurnSpeed * MinTurnSpeed &&
+        (agent.request_ == Request::None || (agent.request_ == Request::Asked && agent.HasArrived()));
+    agent.settled_ = standing ? agent.settled_ + dt : 0;
+    return standing && agent.settled_ >= parkAfter_;
+}
+
 bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
 {
     Vec3 start;
     unsigned int polygon;
     if (!crowd_ || !Snap(position, start, polygon))
         return false;
+    if (agent.parked_)
+        Unpark(agent, false);
     if (agent.crowdIndex_ < 0)
     {
         // Off the mesh until now: joining is the warp.
@@ -435,7 +492,7 @@ bool NavigationSystem::Warp(NavMeshAgent& agent, Vec3 position)
     }
     Leave(agent);
     const float pos[3] = {start.x, start.y, start.z};
-    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_);
+    dtCrowdAgentParams params = ParamsOf(agent, true, crowdAvoidance_, neighbourRange_);
     // The slot just freed is taken again: this never grows the crowd.
     int index = crowd_->addAgent(pos, &params);
     if (index < 0)
@@ -574,10 +631,9 @@ void NavigationSystem::FollowObstacle(NavMeshAgent& agent, float dt)
 {
     const Vec3 p = agent.transform().Position();
     Vec3 onMesh;
-    unsigned int polygon;
     // On something the mesh is cut round (a trampoline's bed), the nearest mesh point would put
     // the obstacle where the object is not.
-    if (!Snap(p, onMesh, polygon) || FlatDistanceSq(p, onMesh) > agent.radius * agent.radius)
+    if (!SnapObstacle(agent, p, onMesh) || FlatDistanceSq(p, onMesh) > agent.radius * agent.radius)
     {
         Leave(agent);
         agent.placed_ = p;
@@ -616,7 +672,7 @@ void NavigationSystem::FollowObstacle(NavMeshAgent& agent, float dt)
     NavMeshAgent::Applied now = agent.Current(false);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, false, crowdAvoidance_);
+        dtCrowdAgentParams params = ParamsOf(agent, false, crowdAvoidance_, neighbourRange_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }
@@ -626,6 +682,13 @@ void NavigationSystem::FollowObject(NavMeshAgent& agent)
 {
     Vec3 p = agent.transform().Position();
     bool moved = FlatDistanceSq(p, agent.placed_) > MoveEpsilon * MoveEpsilon;
+    if (agent.parked_)
+    {
+        // Moved by other code: back into the crowd there, on its way again.
+        if (moved)
+            Unpark(agent, true);
+        return;
+    }
     if (agent.crowdIndex_ < 0)
     {
         // Off the mesh: try again once the object has been moved.
@@ -655,7 +718,7 @@ void NavigationSystem::FollowObject(NavMeshAgent& agent)
     NavMeshAgent::Applied now = agent.Current(avoid);
     if (!(now == agent.applied_))
     {
-        dtCrowdAgentParams params = ParamsOf(agent, avoid, crowdAvoidance_);
+        dtCrowdAgentParams params = ParamsOf(agent, avoid, crowdAvoidance_, neighbourRange_);
         crowd_->updateAgentParameters(agent.crowdIndex_, &params);
         agent.applied_ = now;
     }
@@ -697,6 +760,8 @@ void NavigationSystem::WriteBack(NavMeshAgent& agent, float dt)
     else if (!(pos == agent.placed_))
         Place(agent, t, pos, nullptr);
     agent.placed_ = pos;
+    if (parkAfter_ > 0 && Settles(agent, flat, dt))
+        Park(agent);
 }
 
 void NavigationSystem::Place(NavMeshAgent& agent, Transform& t, Vec3 position, const Quat* rotation)

@@ -46,7 +46,7 @@ public:
     // Read at the next build (the crowd's capacity also when it is next made); a scene's
     // NavMeshSurface overrides the build's fields for that scene.
     const NavMeshSettings& Settings() const { return settings_; }
-    void SetSettings(const NavMeshSettings& settings) { settings_ = settings; }
+    void SetSettings(const NavMeshSettings& settings);
 
     // Builds the mesh again from the scene as it stands (walkable and obstacle colliders that are
     // enabled on active objects) and makes a new crowd; every enabled agent joins where its
@@ -85,6 +85,11 @@ private:
     // Puts an enabled agent into the crowd at the mesh point nearest its object.
     void Join(NavMeshAgent& agent);
     void Leave(NavMeshAgent& agent);
+    // Out of the crowd where it stands, arrived (NavMeshSettings::parkAfter), and back in.
+    void Park(NavMeshAgent& agent);
+    void Unpark(NavMeshAgent& agent, bool askAgain);
+    // Stood arrived, or without a destination, long enough to be parked.
+    bool Settles(NavMeshAgent& agent, Vec3 velocity, float dt);
     bool RequestPath(NavMeshAgent& agent);
     void ResetPath(NavMeshAgent& agent);
     bool Warp(NavMeshAgent& agent, Vec3 position);
@@ -94,6 +99,8 @@ private:
     bool IsHeldOff(const NavMeshAgent& agent) const;
     void TrackProgress(NavMeshAgent& agent, float dt);
     bool Snap(Vec3 position, Vec3& onMesh, unsigned int& polygon) const;
+    // Snap for an obstacle's object, searching again only when the object has moved.
+    bool SnapObstacle(NavMeshAgent& agent, Vec3 position, Vec3& onMesh);
     void FollowObject(NavMeshAgent& agent);
     // An obstacle agent to where its object stands, with the object's velocity.
     void FollowObstacle(NavMeshAgent& agent, float dt);
@@ -112,6 +119,9 @@ private:
     // The crowd's maxAgentRadius and avoidanceLimit, kept when it grows.
     float crowdRadius_ = 0;
     AvoidanceQuality crowdAvoidance_ = AvoidanceQuality::High;
+    // The scene's NavMeshSettings::parkAfter and neighbourRange, read at the build.
+    float parkAfter_ = 0;
+    float neighbourRange_ = NavMeshSettings{}.neighbourRange;
     int crowdCount_ = 0;
     // Enabled agents, in the crowd or waiting to join.
     Roster<NavMeshAgent, &NavMeshAgent::slot_> agents_;

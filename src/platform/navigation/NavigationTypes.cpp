@@ -55,6 +55,10 @@ void RegisterNavigationTypes(Registry& registry)
         .Range(1, 16384)
         .Field("maxAgentRadius", &NavMeshSurface::maxAgentRadius)
         .Range(0.05, 10)
-        .Field("avoidanceLimit", &NavMeshSurface::avoidanceLimit);
+        .Field("avoidanceLimit", &NavMeshSurface::avoidanceLimit)
+        .Field("neighbourRange", &NavMeshSurface::neighbourRange)
+        .Range(1, 30)
+        .Field("parkAfter", &NavMeshSurface::parkAfter)
+        .Range(0, 3600);
 }
 } // namespace platform

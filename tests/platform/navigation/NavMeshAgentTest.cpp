@@ -24,6 +24,26 @@ protected:
         EXPECT_TRUE(nav().Rebuild());
         return wall;
     }
+    // Under `settings`, two agents of `quality` sent head on along a 30 × 8 m floor, b a hair off
+    // a's line; `each` runs after every frame until a is `past` m beyond b (or 10 s have gone).
+    // The scene is emptied after.
+    void HeadOn(const NavMeshSettings& settings, AvoidanceQuality quality, float past,
+                const std::function<void(NavMeshAgent&, NavMeshAgent&)>& each)
+    {
+        nav().SetSettings(settings);
+        Floor({0, 0, 0}, {30, 1, 8});
+        ASSERT_TRUE(nav().Rebuild());
+        NavMeshAgent& a = Agent({-8, 0, 0}, "a");
+        NavMeshAgent& b = Agent({8, 0, 0.05f}, "b");
+        a.avoidanceQuality = b.avoidanceQuality = quality;
+        a.SetDestination({8, 0, 0});
+        b.SetDestination({-8, 0, 0});
+        RunUntil([&] { return a.transform().Position().x > b.transform().Position().x + past; }, 10,
+                 [&] { each(a, b); });
+        for (auto& o : scene().Objects())
+            scene().Destroy(o.get());
+        Frames(1);
+    }
 };
 
 TEST_F(NavAgent, WalksAroundAnObstacleToItsDestinationAndThenReportsArrival)
@@ -413,31 +433,43 @@ TEST_F(NavAgent, AgentsOfEveryAvoidanceQualityPassEachOtherHeadOn)
 
 TEST_F(NavAgent, TheCrowdsAvoidanceLimitSparesAgentsTheSamplingTheyAskFor)
 {
-    // Head on, a hair off the line: agents that sample step aside while still apart; limited to
-    // None, they keep to the line until they are close enough to push each other.
+    // Agents that sample step aside while still apart; limited to None, they keep to the line
+    // until they are close enough to push each other.
     for (AvoidanceQuality limit : {AvoidanceQuality::High, AvoidanceQuality::None})
     {
         SCOPED_TRACE(int(limit));
         NavMeshSettings settings = nav().Settings();
         settings.avoidanceLimit = limit;
-        nav().SetSettings(settings);
-        Floor({0, 0, 0}, {30, 1, 8});
-        ASSERT_TRUE(nav().Rebuild());
-        NavMeshAgent& a = Agent({-8, 0, 0}, "a");
-        NavMeshAgent& b = Agent({8, 0, 0.05f}, "b");
-        a.avoidanceQuality = b.avoidanceQuality = AvoidanceQuality::Medium;
-        a.SetDestination({8, 0, 0});
-        b.SetDestination({-8, 0, 0});
         float aside = 0;
-        RunUntil([&] { return a.transform().Position().x > b.transform().Position().x - 1; }, 10,
-                 [&] { aside = std::max(aside, std::fabs(a.transform().Position().z)); });
+        HeadOn(settings, AvoidanceQuality::Medium, -1,
+               [&](NavMeshAgent& a, NavMeshAgent&)
+               { aside = std::max(aside, std::fabs(a.transform().Position().z)); });
         if (limit == AvoidanceQuality::None)
             EXPECT_LT(aside, 0.02f) << aside;
         else
             EXPECT_GT(aside, 0.1f) << aside;
-        for (auto& o : scene().Objects())
-            scene().Destroy(o.get());
-        Frames(1);
+    }
+}
+
+TEST_F(NavAgent, AgentsCollideOnlyWithNeighboursWithinTheCrowdsRange)
+{
+    // Without sampling they meet and push each other aside a little less than their two radii
+    // apart; with a range of one radius they only see each other once well inside that.
+    for (float range : {6.0f, 1.0f})
+    {
+        SCOPED_TRACE(range);
+        NavMeshSettings settings = nav().Settings();
+        settings.avoidanceLimit = AvoidanceQuality::None;
+        settings.neighbourRange = range;
+        float closest = Inf;
+        HeadOn(settings, AvoidanceQuality::Low, 1,
+               [&](NavMeshAgent& a, NavMeshAgent& b) {
+                   closest = std::min(closest, Distance(a.transform().Position(), b.transform().Position()));
+               });
+        if (range < 2)
+            EXPECT_LT(closest, 0.45f);
+        else
+            EXPECT_GT(closest, 0.6f);
     }
 }
 
@@ -458,6 +490,76 @@ TEST_F(NavAgent, TheCrowdGrowsWhenMoreAgentsJoinThanItHolds)
     // The agent that was walking asked again for its destination.
     EXPECT_TRUE(RunUntil([&] { return first.HasArrived(); }, 20));
     EXPECT_NEAR(Distance(first.transform().Position(), {8, 0, 8}), 0, 0.2f);
+}
+
+TEST_F(NavAgent, AParkingCrowdTakesOutAgentsThatStandArrivedAndPutsThemBackWhenTheyMove)
+{
+    NavMeshSettings s = nav().Settings();
+    s.parkAfter = 0.5f;
+    nav().SetSettings(s);
+    WalledPark();
+    NavMeshAgent& walker = Agent({-5, 0, 6}, "walker");
+    NavMeshAgent& idle = Agent({-5, 0, -6}, "idle");
+    walker.stoppingDistance = 0.1f;
+    walker.SetDestination({5, 0, 6});
+    Frames(20);
+    // Walking, or just joined without a destination: both still in the crowd.
+    EXPECT_EQ(nav().CrowdAgentCount(), 2);
+    EXPECT_EQ(idle.State(), NavAgentState::OnMesh);
+
+    // The idle one parks first, the walker once it has come to a stop at its destination.
+    ASSERT_TRUE(RunUntil([&] { return nav().CrowdAgentCount() == 1; }, 2));
+    EXPECT_FALSE(walker.HasArrived());
+    ASSERT_TRUE(RunUntil([&] { return nav().CrowdAgentCount() == 0; }, 20));
+    const Vec3 parkedAt = walker.transform().Position();
+    const float remaining = walker.RemainingDistance();
+    EXPECT_LE(remaining, 0.1f);
+    Frames(30);
+    EXPECT_EQ(nav().CrowdAgentCount(), 0);
+    // Parked, each reports what it did when it left.
+    EXPECT_EQ(walker.State(), NavAgentState::OnMesh);
+    EXPECT_EQ(walker.PathStatus(), NavPathStatus::Complete);
+    EXPECT_TRUE(walker.HasArrived());
+    EXPECT_FLOAT_EQ(walker.RemainingDistance(), remaining);
+    EXPECT_EQ(walker.Velocity().Length(), 0);
+    EXPECT_EQ(walker.transform().Position(), parkedAt);
+    EXPECT_EQ(idle.PathStatus(), NavPathStatus::None);
+    EXPECT_EQ(idle.RemainingDistance(), 0);
+
+    // A new destination puts it back and it walks there, round the wall.
+    ASSERT_TRUE(walker.SetDestination({5, 0, -6}));
+    EXPECT_EQ(nav().CrowdAgentCount(), 1);
+    EXPECT_TRUE(walker.PathPending());
+    EXPECT_FALSE(walker.HasArrived());
+    EXPECT_TRUE(RunUntil([&] { return walker.HasArrived(); }, 20));
+    EXPECT_NEAR(Distance(Flat(walker.transform().Position()), {5, 0, -6}), 0, 0.2f);
+
+    // Moved by other code, the idle one is back in the crowd where it was put.
+    idle.transform().SetPosition({-3, 0, -6});
+    Frames(1);
+    EXPECT_EQ(nav().CrowdAgentCount(), 2);
+    EXPECT_NEAR(Distance(Flat(idle.transform().Position()), {-3, 0, -6}), 0, 0.05f);
+    // Warped, reset or disabled while parked: in the crowd, or out of it, as any other agent.
+    Frames(60);
+    EXPECT_EQ(nav().CrowdAgentCount(), 0);
+    EXPECT_TRUE(idle.Warp({-3, 0, 6}));
+    EXPECT_EQ(nav().CrowdAgentCount(), 1);
+    walker.ResetPath();
+    EXPECT_EQ(nav().CrowdAgentCount(), 2);
+    EXPECT_EQ(walker.PathStatus(), NavPathStatus::None);
+    Frames(60);
+    walker.SetEnabled(false);
+    EXPECT_EQ(walker.State(), NavAgentState::Disabled);
+    EXPECT_FALSE(walker.HasArrived());
+    walker.SetEnabled(true);
+    EXPECT_EQ(walker.State(), NavAgentState::OnMesh);
+    EXPECT_EQ(nav().CrowdAgentCount(), 1);
+
+    // A new mesh takes every parked agent back in.
+    Frames(60);
+    EXPECT_EQ(nav().CrowdAgentCount(), 0);
+    ASSERT_TRUE(nav().Rebuild());
+    EXPECT_EQ(nav().CrowdAgentCount(), 2);
 }
 
 TEST_F(NavAgent, DestroyingAWalkingAgentLeavesTheCrowd)

@@ -333,9 +333,9 @@ TEST_F(NavTilesScenes, OfTwoSurfacesTheFirstCountsAndAnErrorSaysSo)
 
 TEST_F(NavTilesScenes, OutOfRangeSettingsAreRefusedAtLoad)
 {
-    for (const char* bad :
-         {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)", R"("maxAgents": 0)",
-          R"("partition": "Layers")", R"("detailMesh": 1)", R"("maxAgentRadius": 0)"})
+    for (const char* bad : {R"("tileSize": 0)", R"("buildThreads": -1)", R"("cellSize": 0)",
+                            R"("maxAgents": 0)", R"("partition": "Layers")", R"("detailMesh": 1)",
+                            R"("maxAgentRadius": 0)", R"("neighbourRange": 0)", R"("parkAfter": -1)"})
     {
         SCOPED_TRACE(bad);
         MakeScene(std::string(R"(, {"type": "NavMeshSurface", )") + bad + "}");
