@@ -75,6 +75,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         }
     }
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
     owner_->RefreshActiveInHierarchy(parent_ ? parent_->gameObject().ActiveInHierarchy() : true);
     return true;
@@ -161,6 +162,7 @@ void Transform::SetLocalPosition(Vec3 p)
         return;
     localPosition_ = p;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
@@ -171,6 +173,7 @@ void Transform::SetLocalRotation(const Quat& q)
         return;
     localRotation_ = n;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
@@ -180,6 +183,7 @@ void Transform::SetLocalScale(Vec3 s)
         return;
     localScale_ = s;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
