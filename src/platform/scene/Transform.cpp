@@ -195,7 +195,12 @@ const Mat4& Transform::LocalToWorld() const
 
 Vec3 Transform::Position() const
 {
-    return LocalToWorld().GetTranslation();
+    if (!dirty_)
+        return world_.GetTranslation();
+    // Only the last column of the world matrix, computed as the refresh computes it: a carried
+    // child read for its position alone (a mood face over a walking visitor, to turn it) leaves
+    // the rest for whoever needs the whole matrix.
+    return parent_ ? parent_->LocalToWorld().ProductTranslation(localPosition_) : localPosition_;
 }
 
 const Mat4& Transform::WorldToLocal() const
