@@ -86,11 +86,6 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c)
     bound_ = false;
 }
 
-bool Animator::Prepared() const
-{
-    return controller && controller.get() == prepared_ && controller->Compiled();
-}
-
 bool Animator::Prepare()
 {
     const AnimatorController* c = controller.get();
@@ -385,7 +380,8 @@ bool Animator::EvaluateTransitions()
 
 void Animator::Advance(float dt)
 {
-    if (!Prepare())
+    // Prepared already, most frames: the test without the call.
+    if (!Prepared() && !Prepare())
         return;
     if (!bound_)
         Bind();

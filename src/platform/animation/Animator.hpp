@@ -148,7 +148,11 @@ private:
     // Parameters and state for the controller now held: false without a compiled controller.
     // Readers do not prepare; before the first write or advance they answer with the defaults.
     bool Prepare();
-    bool Prepared() const;
+    bool Prepared() const
+    {
+        const AnimatorController* c = controller.get();
+        return c && c == prepared_ && c->Compiled();
+    }
     // Index of the parameter, or -1 (logged once per animator).
     int Slot(int id);
     void Bind();
