@@ -245,6 +245,7 @@ void Animator::Bind()
         if (!t)
             continue;
         Target& target = targets_[i];
+        target.binding = b;
         target.transform = t;
         const Vec3 euler = t->LocalEulerAngles();
         target.restEuler = Vec3(SignedAngle(euler.x), SignedAngle(euler.y), SignedAngle(euler.z));
@@ -467,10 +468,9 @@ void Animator::Apply()
         sampled_ = true;
     }
 
-    for (size_t i = 0; i < bindings.size(); ++i)
+    for (Target& target : targets_)
     {
-        const AnimatorController::Binding& b = bindings[i];
-        Target& target = targets_[i];
+        const AnimatorController::Binding& b = target.binding;
         Transform* t = target.transform.Get();
         if (!t)
             continue;

@@ -124,6 +124,9 @@ private:
 
     struct Target
     {
+        // The controller's binding, copied beside what it writes: the frame's pass over the
+        // bindings reads one array.
+        AnimatorController::Binding binding;
         Ref<Transform> transform;
         Ref<SkinnedMeshRenderer> mesh;
         Ref<CanvasGroup> group;
