@@ -281,26 +281,45 @@ Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up)
     return o;
 }
 
+namespace
+{
+using Lanes = float __attribute__((vector_size(16)));
+
+// Column `b` of a product: the columns of the left side weighted by b's four values, summed in k
+// order from zero, each lane adding exactly as one float would, so the product has the same bits
+// as the plain triple loop (every transform refresh runs this). Written out: the compiler kept
+// an inner loop as one, twice the instructions.
+Lanes ProductColumn(const Lanes (&col)[4], const float (&b)[4])
+{
+    Lanes sum = {0, 0, 0, 0};
+    sum += col[0] * b[0];
+    sum += col[1] * b[1];
+    sum += col[2] * b[2];
+    sum += col[3] * b[3];
+    return sum;
+}
+} // namespace
+
 Mat4 Mat4::operator*(const Mat4& b) const
 {
-    // Each column of the product is the columns of this one weighted by a column of `b`, summed
-    // in k order from zero: four lanes at once, each lane adding exactly as one float would, so
-    // the product has the same bits as the plain triple loop (every transform refresh runs this).
-    using Lanes = float __attribute__((vector_size(16)));
     Lanes col[4];
     std::memcpy(col, m, sizeof col);
-    // Written out: the compiler kept the inner loop as one, twice the instructions.
     Mat4 o;
     for (int c = 0; c < 4; ++c)
     {
-        Lanes sum = {0, 0, 0, 0};
-        sum += col[0] * b.m[c][0];
-        sum += col[1] * b.m[c][1];
-        sum += col[2] * b.m[c][2];
-        sum += col[3] * b.m[c][3];
+        const Lanes sum = ProductColumn(col, b.m[c]);
         std::memcpy(o.m[c], &sum, sizeof sum);
     }
     return o;
+}
+
+Vec3 Mat4::ProductTranslation(Vec3 t) const
+{
+    Lanes col[4];
+    std::memcpy(col, m, sizeof col);
+    const float b[4] = {t.x, t.y, t.z, 1.0f};
+    const Lanes sum = ProductColumn(col, b);
+    return {sum[0], sum[1], sum[2]};
 }
 
 Vec3 Mat4::MultiplyPoint(Vec3 p) const

@@ -238,6 +238,9 @@ struct Mat4
     static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up);
 
     Mat4 operator*(const Mat4& o) const;
+    // The translation of *this * TRS(t, r, s), whatever r and s, with the bits of the whole
+    // product's: a world position without the rest of the world matrix.
+    Vec3 ProductTranslation(Vec3 t) const;
     Vec3 MultiplyPoint(Vec3 p) const;
     Vec3 MultiplyVector(Vec3 v) const;
     // The general inverse; a singular matrix gives the identity.

@@ -1,6 +1,8 @@
 #include "EngineFixture.hpp"
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 using namespace platform;
@@ -623,6 +625,46 @@ TEST(Transform, WorldAndLocalSpaces)
     looker.LookAt(Vec3{0, 0, -5});
     EXPECT_TRUE(NearlyEqual(looker.Forward(), {0, 0, -1}));
     EXPECT_TRUE(SameRotation(looker.Rotation(), Quat::Euler(0, 180, 0)));
+}
+
+// A position read before the matrix is refreshed is the matrix's own translation, to the bit:
+// game code compares positions by bits, and reads them both ways.
+TEST(Transform, APositionReadAloneHasTheBitsOfTheWorldMatrix)
+{
+    Engine engine;
+    Scene& s = engine.GetScene();
+    Transform& root = s.CreateObject("r").transform();
+    Transform& mid = s.CreateObject("m", &root).transform();
+    Transform& leaf = s.CreateObject("l", &mid).transform();
+    uint32_t state = 12345;
+    auto next = [&]
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 40.0f - 20.0f;
+    };
+    auto same = [&](std::initializer_list<Transform*> order)
+    {
+        for (Transform* read : order)
+        {
+            const Vec3 alone = read->Position();
+            const Vec3 whole = read->LocalToWorld().GetTranslation();
+            EXPECT_EQ(std::memcmp(&alone, &whole, sizeof alone), 0);
+        }
+    };
+    // Every term of x is -0: summed from zero, as the product sums, x is +0.
+    root.SetLocalPosition(Vec3(-0.0f, 5, 5));
+    mid.SetLocalPosition(Vec3(-0.0f, -1, -1));
+    same({&mid, &leaf, &root});
+    for (int i = 0; i < 200; ++i)
+    {
+        SCOPED_TRACE(i);
+        Transform* moved[] = {&root, &mid, &leaf};
+        Transform& t = *moved[i % 3];
+        t.SetLocalPosition(i % 7 == 0 ? Vec3(-0.0f, 0, next()) : Vec3(next(), next() * 1e-3f, next()));
+        t.SetLocalRotation(Quat::Euler(next() * 9, next() * 9, next() * 9));
+        t.SetLocalScale(Vec3(next() * 0.1f, 1, next() * 0.1f));
+        same({&leaf, &mid, &root});
+    }
 }
 
 TEST(Transform, CachedPartsFollowEveryChangeAboveAndBelow)

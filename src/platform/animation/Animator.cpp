@@ -86,11 +86,6 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c)
     bound_ = false;
 }
 
-bool Animator::Prepared() const
-{
-    return controller && controller.get() == prepared_ && controller->Compiled();
-}
-
 bool Animator::Prepare()
 {
     const AnimatorController* c = controller.get();
@@ -108,6 +103,7 @@ bool Animator::Prepare()
     time_ = 0;
     next_ = -1;
     nextTime_ = elapsed_ = duration_ = 0;
+    settled_ = -1;
     return true;
 }
 
@@ -127,14 +123,20 @@ int Animator::Slot(int id)
 
 void Animator::SetBool(int id, bool value)
 {
-    if (int p = Slot(id); p >= 0)
-        values_[static_cast<size_t>(p)] = value ? 1.0f : 0.0f;
+    SetFloat(id, value ? 1.0f : 0.0f);
 }
 
 void Animator::SetFloat(int id, float value)
 {
     if (int p = Slot(id); p >= 0)
-        values_[static_cast<size_t>(p)] = value;
+    {
+        float& slot = values_[static_cast<size_t>(p)];
+        // Conditions compare values, so -0 for 0 changes no outcome; it is still stored, as
+        // GetFloat answers with what was set.
+        if (!(slot == value))
+            settled_ = -1;
+        slot = value;
+    }
 }
 
 void Animator::SetTrigger(int id)
@@ -243,6 +245,7 @@ void Animator::Bind()
         if (!t)
             continue;
         Target& target = targets_[i];
+        target.binding = b;
         target.transform = t;
         const Vec3 euler = t->LocalEulerAngles();
         target.restEuler = Vec3(SignedAngle(euler.x), SignedAngle(euler.y), SignedAngle(euler.z));
@@ -349,7 +352,7 @@ void Animator::Fire(const AnimatorController::Transition& t)
     duration_ = t.duration;
 }
 
-void Animator::EvaluateTransitions()
+bool Animator::EvaluateTransitions()
 {
     const auto& transitions = controller->Transitions();
     for (uint32_t i = 0; i < controller->AnyStateTransitionCount(); ++i)
@@ -360,7 +363,7 @@ void Animator::EvaluateTransitions()
         if (Holds(t))
         {
             Fire(t);
-            return;
+            return true;
         }
     }
     const AnimatorController::State& s = controller->States()[static_cast<size_t>(current_)];
@@ -370,14 +373,16 @@ void Animator::EvaluateTransitions()
         if (Holds(t))
         {
             Fire(t);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void Animator::Advance(float dt)
 {
-    if (!Prepare())
+    // Prepared already, most frames: the test without the call.
+    if (!Prepared() && !Prepare())
         return;
     if (!bound_)
         Bind();
@@ -399,9 +404,10 @@ void Animator::Advance(float dt)
             next_ = -1;
         }
     }
-    // 2. Transitions.
-    if (next_ < 0)
-        EvaluateTransitions();
+    // 2. Transitions. Most frames nothing that they test has changed: a visitor standing in a
+    // queue, a mood face hidden.
+    if (next_ < 0 && (settled_ != current_ || states[static_cast<size_t>(current_)].exitsOnTime))
+        settled_ = EvaluateTransitions() ? -1 : current_;
     // 3. Clips.
     Apply();
 }
@@ -437,7 +443,8 @@ void Animator::Apply()
     };
     // A held pose (a clip past its end, a state without one) samples the same values each frame.
     const SampledAt at{current_, fading ? next_ : -1, timeA, timeB, weight};
-    if (!sampled_ || std::memcmp(&at, &sampledAt_, sizeof at) != 0)
+    const bool held = sampled_ && std::memcmp(&at, &sampledAt_, sizeof at) == 0;
+    if (!held)
     {
         for (size_t i = 0; i < channels.size(); ++i)
         {
@@ -450,40 +457,54 @@ void Animator::Apply()
                 else
                     v += (vb - v) * weight;
             }
-            sample_[i] = v;
+            // Compared by bits, as the transform compares what it is given.
+            if (!sampled_ || std::memcmp(&v, &sample_[i], sizeof v) != 0)
+            {
+                sample_[i] = v;
+                targets_[static_cast<size_t>(channels[i].binding)].fresh = true;
+            }
         }
         sampledAt_ = at;
         sampled_ = true;
     }
 
-    for (size_t i = 0; i < bindings.size(); ++i)
+    for (Target& target : targets_)
     {
-        const AnimatorController::Binding& b = bindings[i];
-        Target& target = targets_[i];
+        const AnimatorController::Binding& b = target.binding;
         Transform* t = target.transform.Get();
         if (!t)
             continue;
+        // A binding whose values were not sampled anew, on a transform nobody changed since it
+        // wrote, would write what is already there: a held pose, an unanimated bone at rest.
+        const bool fresh = target.fresh;
+        target.fresh = false;
         switch (b.property)
         {
         case AnimatedProperty::LocalPosition:
         case AnimatedProperty::LocalScale:
         {
+            if (!fresh && target.seen == t->LocalChanges())
+                break;
             const bool position = b.property == AnimatedProperty::LocalPosition;
             const Vec3 before = position ? t->LocalPosition() : t->LocalScale();
             Vec3 v = before;
             for (int k = 0; k < 3; ++k)
                 if (b.channel[k] >= 0)
                     At(v, k) = sample_[static_cast<size_t>(b.channel[k])];
-            if (v == before)
-                break;
-            if (position)
-                t->SetLocalPosition(v);
-            else
-                t->SetLocalScale(v);
+            if (!(v == before))
+            {
+                if (position)
+                    t->SetLocalPosition(v);
+                else
+                    t->SetLocalScale(v);
+            }
+            target.seen = t->LocalChanges();
             break;
         }
         case AnimatedProperty::LocalEulerAngles:
         {
+            if (!fresh && target.seen == t->LocalChanges())
+                break;
             Vec3 e = target.restEuler;
             for (int k = 0; k < 3; ++k)
                 if (b.channel[k] >= 0)
@@ -497,6 +518,7 @@ void Animator::Apply()
             const Quat q = target.rotation;
             if (!(q == t->LocalRotation()))
                 t->SetLocalRotation(q);
+            target.seen = t->LocalChanges();
             break;
         }
         case AnimatedProperty::Active:

@@ -124,6 +124,9 @@ private:
 
     struct Target
     {
+        // The controller's binding, copied beside what it writes: the frame's pass over the
+        // bindings reads one array.
+        AnimatorController::Binding binding;
         Ref<Transform> transform;
         Ref<SkinnedMeshRenderer> mesh;
         Ref<CanvasGroup> group;
@@ -133,6 +136,10 @@ private:
         Vec3 euler;
         Quat rotation;
         bool turned = false;
+        // The transform's LocalChanges() once this binding last wrote or checked it: while its
+        // sampled values hold and the count has not moved, the transform holds what was written.
+        uint32_t seen = 0;
+        bool fresh = true; // a value of this binding was sampled anew since it last wrote
     };
     // What the channels' values were last sampled from; the same again samples the same values.
     struct SampledAt
@@ -144,13 +151,18 @@ private:
     // Parameters and state for the controller now held: false without a compiled controller.
     // Readers do not prepare; before the first write or advance they answer with the defaults.
     bool Prepare();
-    bool Prepared() const;
+    bool Prepared() const
+    {
+        const AnimatorController* c = controller.get();
+        return c && c == prepared_ && c->Compiled();
+    }
     // Index of the parameter, or -1 (logged once per animator).
     int Slot(int id);
     void Bind();
     bool Holds(const AnimatorController::Transition& t) const;
     void Fire(const AnimatorController::Transition& t);
-    void EvaluateTransitions();
+    // Whether a transition fired.
+    bool EvaluateTransitions();
     void Apply();
     AnimatorStateInfo InfoOf(int state, float time) const;
 
@@ -163,6 +175,9 @@ private:
     float elapsed_ = 0;
     float duration_ = 0;
     bool warned_ = false;
+    // The state whose transitions were last tested with none firing, the parameters unchanged
+    // since; -1 when there is none. Without exit times, testing again would fire none either.
+    int settled_ = -1;
 
     bool bound_ = false;
     std::vector<Target> targets_; // per binding of the controller

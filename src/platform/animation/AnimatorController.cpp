@@ -419,6 +419,16 @@ std::string AnimatorController::CompileTransitions()
                 append(i);
         states_[s].transitionCount = static_cast<uint32_t>(transitions_.size()) - states_[s].firstTransition;
     }
+    auto timed = [this](uint32_t first, uint32_t count)
+    {
+        for (uint32_t i = first; i < first + count; ++i)
+            if (transitions_[i].exitTime >= 0)
+                return true;
+        return false;
+    };
+    const bool anyTimed = timed(0, anyCount_);
+    for (State& s : states_)
+        s.exitsOnTime = anyTimed || timed(s.firstTransition, s.transitionCount);
     return {};
 }
 } // namespace platform

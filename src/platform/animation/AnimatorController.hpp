@@ -206,6 +206,9 @@ public:
         bool loop = false;
         uint32_t firstTransition = 0;
         uint32_t transitionCount = 0;
+        // Some transition that can leave this state (its own or an any-state one) has an exit
+        // time: whether one fires then depends on the time, not on the parameters alone.
+        bool exitsOnTime = false;
     };
 
     const std::vector<Parameter>& Parameters() const { return params_; }

@@ -75,6 +75,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         }
     }
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
     owner_->RefreshActiveInHierarchy(parent_ ? parent_->gameObject().ActiveInHierarchy() : true);
     return true;
@@ -161,6 +162,7 @@ void Transform::SetLocalPosition(Vec3 p)
         return;
     localPosition_ = p;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
@@ -171,6 +173,7 @@ void Transform::SetLocalRotation(const Quat& q)
         return;
     localRotation_ = n;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
@@ -180,6 +183,7 @@ void Transform::SetLocalScale(Vec3 s)
         return;
     localScale_ = s;
     localDirty_ = true;
+    ++localChanges_;
     MarkDirty();
 }
 
@@ -191,7 +195,12 @@ const Mat4& Transform::LocalToWorld() const
 
 Vec3 Transform::Position() const
 {
-    return LocalToWorld().GetTranslation();
+    if (!dirty_)
+        return world_.GetTranslation();
+    // Only the last column of the world matrix, computed as the refresh computes it: a carried
+    // child read for its position alone (a mood face over a walking visitor, to turn it) leaves
+    // the rest for whoever needs the whole matrix.
+    return parent_ ? parent_->LocalToWorld().ProductTranslation(localPosition_) : localPosition_;
 }
 
 const Mat4& Transform::WorldToLocal() const

@@ -8,6 +8,7 @@
 #include "common/Handle.hpp"
 #include "common/Math.hpp"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s);
+    // Grows whenever the local position, rotation or scale takes a new value (or the parent
+    // changes): a writer that finds the count where it left it knows its values still stand.
+    uint32_t LocalChanges() const { return localChanges_; }
 
     // World space.
     Vec3 Position() const;
@@ -87,6 +91,7 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    uint32_t localChanges_ = 0;
 
     // What is derived is cached, each part refreshed only when asked for: a child carried by a
     // moving parent keeps its local matrix, a collider's world rotation is seldom read, and

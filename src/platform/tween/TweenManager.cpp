@@ -300,6 +300,7 @@ void TweenManager::End(Node& node)
 {
     node.state = State::Ended;
     --activeCount_;
+    ++unswept_;
 }
 
 void TweenManager::Finish(Node& node)
@@ -377,6 +378,9 @@ bool TweenManager::IsActive(TweenHandle handle) const
 
 void TweenManager::Sweep()
 {
+    if (unswept_ == 0)
+        return;
+    unswept_ = 0;
     auto sweep = [this](std::vector<uint32_t>& list)
     {
         size_t kept = 0;

@@ -151,6 +151,9 @@ private:
     std::vector<uint32_t> running_; // roots being updated, in the order they were played
     std::vector<uint32_t> pending_; // roots played since the last update began
     size_t activeCount_ = 0;
+    // Roots ended since the last sweep: while none has, the lists hold only live ones and a
+    // sweep would keep them all.
+    size_t unswept_ = 0;
     int busy_ = 0; // inside Update or Complete: slots are only marked, swept afterwards
 };
 } // namespace platform

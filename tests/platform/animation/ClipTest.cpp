@@ -5,6 +5,7 @@
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace animation_test
@@ -88,6 +89,42 @@ TEST_F(Clips, ALoopingClipWraps)
     EXPECT_NEAR(a.GetCurrentStateInfo(0).normalizedTime, 1.25f, 1e-4f);
     EXPECT_TRUE(a.GetCurrentStateInfo(0).loop);
     EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).length, 0.4f);
+}
+
+// While one curve moves every frame, the values the state does not animate still win over code,
+// and a float that crosses a threshold after many quiet frames still switches states.
+TEST_F(Clips, RestValuesBesideAMovingCurveAreWrittenAgainAndAQuietStateStillLeavesOnAFloat)
+{
+    const int speed = Animator::StringToHash("speed");
+    Animator& a = Animate(root, Controller("Two", R"({"type": "AnimatorController",
+        "parameters": [{"name": "speed", "type": "Float"}],
+        "clips": [
+            {"name": "Bob", "loop": true, "curves": [
+                {"path": "Body", "property": "localPosition.x", "keys": [[0, 0], [0.4, 4]]}]},
+            {"name": "Turn", "curves": [
+                {"path": "Body", "property": "localEulerAngles.y", "keys": [[0, 30]]},
+                {"path": "Body/Arm", "property": "localScale", "keys": [[0, 2, 2, 2]]}]}],
+        "states": [{"name": "Bob", "clip": "Bob"}, {"name": "Turn", "clip": "Turn"}],
+        "transitions": [{"from": "Bob", "to": "Turn",
+                         "conditions": [{"parameter": "speed", "mode": "Greater", "threshold": 1}]}]})"));
+    Frames(5);
+    for (int i = 0; i < 2; ++i)
+    {
+        body.transform().SetLocalRotation(Quat::Euler(0, 80, 0));
+        arm.transform().SetLocalScale(Vec3(5, 5, 5));
+        Frames(1);
+        EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Identity()));
+        EXPECT_TRUE(NearlyEqual(arm.transform().LocalScale(), Vec3(1, 1, 1)));
+    }
+    a.SetFloat(speed, -0.0f);
+    EXPECT_TRUE(std::signbit(a.GetFloat(speed))); // kept as set, though no outcome changes
+    Frames(30);
+    EXPECT_TRUE(InState(a, "Bob"));
+    a.SetFloat(speed, 1.5f);
+    Frames(1);
+    EXPECT_TRUE(InState(a, "Turn"));
+    EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Euler(0, 30, 0)));
+    EXPECT_TRUE(NearlyEqual(arm.transform().LocalScale(), Vec3(2, 2, 2)));
 }
 
 TEST_F(Clips, OneComponentCurvesLeaveTheOthersAndActiveSteps)
