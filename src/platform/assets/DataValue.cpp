@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -424,30 +427,32 @@ private:
             if (!Digits())
                 return false;
         }
+        // The full parser's own conversions, on a terminated copy of the token: a whole number
+        // that fits 64 bits through strtoull or strtoll, anything else through strtod.
+        char token[64];
+        const size_t length = size_t(p_ - start);
+        if (length >= sizeof token)
+            return false;
+        std::memcpy(token, start, length);
+        token[length] = '\0';
+        char* stop = nullptr;
         if (whole)
         {
-            if (negative)
+            errno = 0;
+            const double v =
+                negative ? double(std::strtoll(token, &stop, 10)) : double(std::strtoull(token, &stop, 10));
+            if (errno == 0 && stop == token + length)
             {
-                int64_t v = 0;
-                if (auto r = std::from_chars(start, p_, v); r.ec == std::errc() && r.ptr == p_)
-                {
-                    out = DataValue(double(v));
-                    return true;
-                }
-            }
-            else
-            {
-                uint64_t v = 0;
-                if (auto r = std::from_chars(start, p_, v); r.ec == std::errc() && r.ptr == p_)
-                {
-                    out = DataValue(double(v));
-                    return true;
-                }
+                out = DataValue(v);
+                return true;
             }
         }
-        double v = 0;
-        const auto r = std::from_chars(start, p_, v);
-        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v))
+        // strtod reads the locale's decimal point, which the full parser puts in the token's.
+        const char* point = std::localeconv()->decimal_point;
+        if (point[0] != '.' || point[1] != '\0')
+            return false;
+        const double v = std::strtod(token, &stop);
+        if (stop != token + length || !std::isfinite(v))
             return false;
         out = DataValue(v);
         return true;
