@@ -78,6 +78,10 @@ struct SceneBuilder::Scope final : BindContext
                instance + "\" in " + outer->file + ")";
     }
     std::unordered_map<std::string, GameObject*> ids;
+    // Every object's name as it was built, indexed only when a reference first looks one up:
+    // most scopes (a visitor spawned) resolve no name at all.
+    std::vector<std::pair<std::string, GameObject*>> named;
+    size_t indexed = 0;
     std::unordered_map<std::string, GameObject*> names; // null: the name is not unique
 
     const Registry& Types() const override { return b.db_.Types(); }
@@ -96,7 +100,7 @@ struct SceneBuilder::Scope final : BindContext
         GameObject* o = nullptr;
         if (auto it = ids.find(head); it != ids.end())
             o = it->second;
-        else if (auto n = names.find(head); n != names.end())
+        else if (auto n = (IndexNames(), names.find(head)); n != names.end())
         {
             if (!n->second)
             {
@@ -142,11 +146,16 @@ struct SceneBuilder::Scope final : BindContext
 
     Engine* GetEngine() override { return &b.scene_.GetEngine(); }
 
-    void AddName(const std::string& name, GameObject& o)
+    void AddName(const std::string& name, GameObject& o) { named.emplace_back(name, &o); }
+    void IndexNames()
     {
-        auto [it, inserted] = names.try_emplace(name, &o);
-        if (!inserted && it->second != &o)
-            it->second = nullptr;
+        for (; indexed < named.size(); ++indexed)
+        {
+            auto& [name, o] = named[indexed];
+            auto [it, inserted] = names.try_emplace(name, o);
+            if (!inserted && it->second != o)
+                it->second = nullptr;
+        }
     }
 };
 
