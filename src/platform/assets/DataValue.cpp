@@ -2,8 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -148,6 +153,318 @@ private:
     std::string pendingKey_;
 };
 
+// The common case read directly: well-formed text whose strings are plain ASCII. Anything else
+// (a mistake, a byte outside ASCII, a surrogate escape, a number beyond double's range, a
+// duplicate key, an object of many keys, nesting near the limit) gives up, and the full parser
+// reads the text again, so its verdict and its messages stay the only ones. Four fifths of
+// loading a scene was the full parser's lexer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12 takes the variant's move into a value it has just made for uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+class QuickReader
+{
+public:
+    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool Read(DataValue& out)
+    {
+        SkipSpace();
+        if (!Value(out, 0))
+            return false;
+        SkipSpace();
+        return p_ == end_;
+    }
+
+private:
+    // Past this many keys an object is left to the full parser, which indexes its keys.
+    static constexpr size_t MaxKeys = 64;
+
+    void SkipSpace()
+    {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+    bool Take(char c)
+    {
+        SkipSpace();
+        if (p_ == end_ || *p_ != c)
+            return false;
+        ++p_;
+        return true;
+    }
+    bool Word(std::string_view word)
+    {
+        if (size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool Value(DataValue& out, size_t depth)
+    {
+        if (p_ == end_)
+            return false;
+        switch (*p_)
+        {
+        case '{':
+            return depth + 1 < MaxJsonDepth && Object(out, depth + 1);
+        case '[':
+            return depth + 1 < MaxJsonDepth && Array(out, depth + 1);
+        case '"':
+        {
+            std::string s;
+            if (!String(s))
+                return false;
+            out = DataValue(std::move(s));
+            return true;
+        }
+        case 't':
+            out = DataValue(true);
+            return Word("true");
+        case 'f':
+            out = DataValue(false);
+            return Word("false");
+        case 'n':
+            out = DataValue();
+            return Word("null");
+        default:
+            return Number(out);
+        }
+    }
+
+    // Past an opening bracket: whether the container closes at once.
+    bool ClosesAtOnce(char close)
+    {
+        ++p_;
+        SkipSpace();
+        if (p_ == end_ || *p_ != close)
+            return false;
+        ++p_;
+        return true;
+    }
+    // After an element: a comma (`more`) or the closing bracket; false for anything else.
+    bool Separator(char close, bool& more)
+    {
+        SkipSpace();
+        more = p_ < end_ && *p_ == ',';
+        if (!more)
+            return Take(close);
+        ++p_;
+        return true;
+    }
+
+    bool Object(DataValue& out, size_t depth)
+    {
+        DataValue::Object members;
+        members.reserve(4);
+        for (bool more = !ClosesAtOnce('}'); more;)
+        {
+            SkipSpace();
+            std::string key;
+            if (p_ == end_ || *p_ != '"' || !String(key) || members.size() >= MaxKeys)
+                return false;
+            for (const auto& m : members)
+                if (m.first == key)
+                    return false;
+            if (!Take(':'))
+                return false;
+            SkipSpace();
+            members.emplace_back(std::move(key), DataValue());
+            if (!Value(members.back().second, depth) || !Separator('}', more))
+                return false;
+        }
+        out = DataValue(std::move(members));
+        return true;
+    }
+
+    bool Array(DataValue& out, size_t depth)
+    {
+        DataValue::Array items;
+        for (bool more = !ClosesAtOnce(']'); more;)
+        {
+            SkipSpace();
+            items.emplace_back();
+            if (!Value(items.back(), depth) || !Separator(']', more))
+                return false;
+        }
+        out = DataValue(std::move(items));
+        return true;
+    }
+
+    static int Hex(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool String(std::string& out)
+    {
+        ++p_;
+        const char* run = p_;
+        while (p_ < end_)
+        {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"')
+            {
+                out.append(run, p_);
+                ++p_;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80)
+                return false;
+            if (c != '\\')
+            {
+                ++p_;
+                continue;
+            }
+            out.append(run, p_);
+            if (++p_ == end_)
+                return false;
+            switch (*p_++)
+            {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u':
+            {
+                if (end_ - p_ < 4)
+                    return false;
+                int code = 0;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int h = Hex(*p_++);
+                    if (h < 0)
+                        return false;
+                    code = code * 16 + h;
+                }
+                if (code >= 0xD800 && code <= 0xDFFF)
+                    return false; // surrogates pair up in the full parser
+                if (code < 0x80)
+                    out += char(code);
+                else if (code < 0x800)
+                {
+                    out += char(0xC0 | (code >> 6));
+                    out += char(0x80 | (code & 0x3F));
+                }
+                else
+                {
+                    out += char(0xE0 | (code >> 12));
+                    out += char(0x80 | ((code >> 6) & 0x3F));
+                    out += char(0x80 | (code & 0x3F));
+                }
+                break;
+            }
+            default:
+                return false;
+            }
+            run = p_;
+        }
+        return false;
+    }
+
+    bool Digits()
+    {
+        const char* start = p_;
+        while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+            ++p_;
+        return p_ != start;
+    }
+
+    // JSON's grammar, then the value as the full parser takes it: a whole number that fits 64
+    // bits as that integer (so "-0" is 0), anything else as the nearest double.
+    bool Number(DataValue& out)
+    {
+        const char* start = p_;
+        const bool negative = p_ < end_ && *p_ == '-';
+        if (negative)
+            ++p_;
+        if (p_ < end_ && *p_ == '0')
+            ++p_;
+        else if (p_ == end_ || *p_ < '1' || *p_ > '9' || !Digits())
+            return false;
+        bool whole = true;
+        if (p_ < end_ && *p_ == '.')
+        {
+            ++p_;
+            whole = false;
+            if (!Digits())
+                return false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E'))
+        {
+            ++p_;
+            whole = false;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            if (!Digits())
+                return false;
+        }
+        // The full parser's own conversions, on a terminated copy of the token: a whole number
+        // that fits 64 bits through strtoull or strtoll, anything else through strtod.
+        char token[64];
+        const size_t length = size_t(p_ - start);
+        if (length >= sizeof token)
+            return false;
+        std::memcpy(token, start, length);
+        token[length] = '\0';
+        char* stop = nullptr;
+        if (whole)
+        {
+            errno = 0;
+            const double v =
+                negative ? double(std::strtoll(token, &stop, 10)) : double(std::strtoull(token, &stop, 10));
+            if (errno == 0 && stop == token + length)
+            {
+                out = DataValue(v);
+                return true;
+            }
+        }
+        // strtod reads the locale's decimal point, which the full parser puts in the token's.
+        const char* point = std::localeconv()->decimal_point;
+        if (point[0] != '.' || point[1] != '\0')
+            return false;
+        const double v = std::strtod(token, &stop);
+        if (stop != token + length || !std::isfinite(v))
+            return false;
+        out = DataValue(v);
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Where the text first opens its (MaxJsonDepth + 1)th nested array or object, as the parser's
 // messages put it. Only a failed parse pays for this second pass.
 std::string DeepestOpening(std::string_view text)
@@ -276,6 +593,13 @@ std::string DataValue::Describe() const
 }
 
 bool ParseJson(std::string_view text, DataValue& out, std::string& error)
+{
+    if (QuickReader(text).Read(out))
+        return true;
+    return detail::ParseJsonFully(text, out, error);
+}
+
+bool detail::ParseJsonFully(std::string_view text, DataValue& out, std::string& error)
 {
     out = DataValue();
     TreeBuilder builder(out);

@@ -78,6 +78,10 @@ struct SceneBuilder::Scope final : BindContext
                instance + "\" in " + outer->file + ")";
     }
     std::unordered_map<std::string, GameObject*> ids;
+    // Every object's name as it was built, indexed only when a reference first looks one up:
+    // most scopes (a visitor spawned) resolve no name at all.
+    std::vector<std::pair<std::string, GameObject*>> named;
+    size_t indexed = 0;
     std::unordered_map<std::string, GameObject*> names; // null: the name is not unique
 
     const Registry& Types() const override { return b.db_.Types(); }
@@ -96,7 +100,7 @@ struct SceneBuilder::Scope final : BindContext
         GameObject* o = nullptr;
         if (auto it = ids.find(head); it != ids.end())
             o = it->second;
-        else if (auto n = names.find(head); n != names.end())
+        else if (auto n = (IndexNames(), names.find(head)); n != names.end())
         {
             if (!n->second)
             {
@@ -142,11 +146,16 @@ struct SceneBuilder::Scope final : BindContext
 
     Engine* GetEngine() override { return &b.scene_.GetEngine(); }
 
-    void AddName(const std::string& name, GameObject& o)
+    void AddName(const std::string& name, GameObject& o) { named.emplace_back(name, &o); }
+    void IndexNames()
     {
-        auto [it, inserted] = names.try_emplace(name, &o);
-        if (!inserted && it->second != &o)
-            it->second = nullptr;
+        for (; indexed < named.size(); ++indexed)
+        {
+            auto& [name, o] = named[indexed];
+            auto [it, inserted] = names.try_emplace(name, o);
+            if (!inserted && it->second != o)
+                it->second = nullptr;
+        }
     }
 };
 
@@ -225,7 +234,7 @@ bool SceneBuilder::AddSceneFile(const std::string& file, const DataValue& data)
         return false;
     }
     for (size_t i = 0; i < objects->Items().size(); ++i)
-        if (!BuildObject(objects->Items()[i], nullptr, scope, "objects[" + std::to_string(i) + "]"))
+        if (!BuildObject(objects->Items()[i], nullptr, scope, {"objects", i}))
             return false;
     return true;
 }
@@ -235,17 +244,21 @@ GameObject* SceneBuilder::AddTemplate(const TemplateAsset& tpl, Transform* paren
     scopes_.push_back(std::make_unique<Scope>(*this, tpl.Path()));
     path_ = parent ? PathOf(parent->gameObject()) : std::string();
     instancing_.push_back(&tpl);
-    GameObject* root = BuildObject(tpl.Data(), parent, *scopes_.back(), "root");
+    GameObject* root = BuildObject(tpl.Data(), parent, *scopes_.back(), {"root"});
     instancing_.pop_back();
     return root;
 }
 
-GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, Scope& scope,
-                                      const std::string& slot)
+std::string SceneBuilder::Slot::Name() const
+{
+    return index == size_t(-1) ? std::string(list) : std::string(list) + "[" + std::to_string(index) + "]";
+}
+
+GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, Scope& scope, Slot slot)
 {
     if (!data.IsObject())
     {
-        Named at(path_, slot);
+        Named at(path_, slot.Name());
         Fail(scope, "expected an object, got " + data.Describe());
         return nullptr;
     }
@@ -254,7 +267,7 @@ GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, 
         return BuildInstance(data, parent, scope, slot);
     if (db_.buildDepth_ >= AssetDatabase::MaxObjectDepth)
     {
-        Named at(path_, slot);
+        Named at(path_, slot.Name());
         Fail(scope, "objects nest deeper than " + std::to_string(AssetDatabase::MaxObjectDepth) +
                         " levels (children and template instances)");
         return nullptr;
@@ -280,13 +293,12 @@ GameObject* SceneBuilder::BuildObject(const DataValue& data, Transform* parent, 
     return &o;
 }
 
-GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent, Scope& scope,
-                                        const std::string& slot)
+GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent, Scope& scope, Slot slot)
 {
     const DataValue& pathValue = *data.Find("template");
     if (!pathValue.IsString())
     {
-        Named at(path_, slot);
+        Named at(path_, slot.Name());
         Fail(scope, "\"template\" must be a template path, got " + pathValue.Describe());
         return nullptr;
     }
@@ -294,7 +306,7 @@ GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent
     std::shared_ptr<const TemplateAsset> tpl = db_.TemplateFile(pathValue.AsString(), problem);
     if (!tpl)
     {
-        Named at(path_, data.Find("name") ? NameIn(data) : slot);
+        Named at(path_, data.Find("name") ? NameIn(data) : slot.Name());
         Fail(scope, problem);
         return nullptr;
     }
@@ -321,7 +333,7 @@ GameObject* SceneBuilder::BuildInstance(const DataValue& data, Transform* parent
     const size_t firstPending = pending_.size();
     instancing_.push_back(tpl.get());
     // The template's root stands in the instance's place: it is built at the parent's path.
-    GameObject* root = BuildObject(tpl->Data(), parent, inner, "root");
+    GameObject* root = BuildObject(tpl->Data(), parent, inner, {"root"});
     instancing_.pop_back();
     if (!root)
         return nullptr;
@@ -431,15 +443,15 @@ bool SceneBuilder::AddComponents(const DataValue& list, GameObject& o, Scope& sc
     for (size_t i = 0; i < list.Items().size(); ++i)
     {
         const DataValue& c = list.Items()[i];
-        const std::string slot = "components[" + std::to_string(i) + "]";
+        auto slot = [i] { return Slot{"components", i}.Name(); };
         if (!c.IsObject())
-            return Fail(scope, slot + ": expected a component {\"type\": ...}, got " + c.Describe());
+            return Fail(scope, slot() + ": expected a component {\"type\": ...}, got " + c.Describe());
         const DataValue* typeName = c.Find("type");
         if (!typeName || !typeName->IsString())
-            return Fail(scope, slot + ": a component needs \"type\", the name of its type");
+            return Fail(scope, slot() + ": a component needs \"type\", the name of its type");
         const TypeInfo* type = types.Find(typeName->AsString());
         if (!type || type->kind != TypeKind::Component)
-            return Fail(scope, slot + ": unknown component type \"" + typeName->AsString() + "\"" +
+            return Fail(scope, slot() + ": unknown component type \"" + typeName->AsString() + "\"" +
                                    (type ? " (it is registered, but not as a component)" : ""));
         const DataValue* enabled = c.Find("enabled");
         if (enabled && !enabled->IsBool())
@@ -458,7 +470,7 @@ bool SceneBuilder::AddChildren(const DataValue& list, GameObject& o, Scope& scop
     if (!list.IsArray())
         return Fail(scope, "\"children\" must be an array, got " + list.Describe());
     for (size_t i = 0; i < list.Items().size(); ++i)
-        if (!BuildObject(list.Items()[i], &o.transform(), scope, "children[" + std::to_string(i) + "]"))
+        if (!BuildObject(list.Items()[i], &o.transform(), scope, {"children", i}))
             return false;
     return true;
 }

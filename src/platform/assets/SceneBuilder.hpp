@@ -34,10 +34,16 @@ private:
     class Named;
     class Level;
 
-    // `slot` names the entry ("children[2]") when its data is too broken to give a name.
-    GameObject* BuildObject(const DataValue& data, Transform* parent, Scope& scope, const std::string& slot);
-    GameObject* BuildInstance(const DataValue& data, Transform* parent, Scope& scope,
-                              const std::string& slot);
+    // Names an entry ("children[2]", "root") when its data is too broken to give a name: put
+    // together only for such a message, not for every object built.
+    struct Slot
+    {
+        const char* list;
+        size_t index = size_t(-1); // none: the entry is the list's only one
+        std::string Name() const;
+    };
+    GameObject* BuildObject(const DataValue& data, Transform* parent, Scope& scope, Slot slot);
+    GameObject* BuildInstance(const DataValue& data, Transform* parent, Scope& scope, Slot slot);
     bool ApplyObjectKeys(const DataValue& data, GameObject& o, Scope& scope);
     bool AddComponents(const DataValue& list, GameObject& o, Scope& scope);
     bool AddChildren(const DataValue& list, GameObject& o, Scope& scope);

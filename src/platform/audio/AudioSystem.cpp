@@ -106,15 +106,19 @@ bool AudioSystem::LoadCuesText(const std::string& text, const std::string& sourc
         return fail("", "expected objects \"sounds\" and \"cues\"");
 
     std::vector<Sound> sounds;
-    std::vector<std::string> names;
+    std::vector<std::string> names, descriptions;
     for (auto& [name, description] : soundsIt->items())
     {
+        // Checked now, rendered once a device mixes: a run that plays into nothing needs only
+        // each sound's length.
         Sound sound;
-        std::string error;
-        if (!SynthesiseSound(description.dump(), SampleRate, sound, error))
+        sound.sampleRate = SampleRate;
+        std::string error, text = description.dump();
+        if (!MeasureSound(text, SampleRate, sound.unrenderedFrames, error))
             return fail("sound \"" + name + "\"", error);
         sounds.push_back(std::move(sound));
         names.push_back(name);
+        descriptions.push_back(std::move(text));
     }
     std::unordered_map<std::string, Cue> cues;
     int tag = 0;
@@ -188,8 +192,26 @@ bool AudioSystem::LoadCuesText(const std::string& text, const std::string& sourc
     mixer_.Skip(BlockFrames);
     sounds_ = std::move(sounds);
     soundNames_ = std::move(names);
+    descriptions_ = std::move(descriptions);
     cues_ = std::move(cues);
+    unrendered_ = !sounds_.empty();
+    if (device_->WantsMix())
+        RenderSounds();
     return true;
+}
+
+void AudioSystem::RenderSounds()
+{
+    // In place: voices playing a sound keep pointing at it, and hear it from the next block on.
+    for (size_t i = 0; i < sounds_.size(); ++i)
+        if (!sounds_[i].Rendered())
+        {
+            Sound rendered;
+            std::string error; // the description was checked when it was read
+            if (SynthesiseSound(descriptions_[i], SampleRate, rendered, error))
+                sounds_[i].samples = std::move(rendered.samples);
+        }
+    unrendered_ = false;
 }
 
 bool AudioSystem::HasCue(std::string_view name) const
@@ -261,6 +283,8 @@ void AudioSystem::Render()
         const int n = std::min(frames, BlockFrames);
         if (device_->WantsMix())
         {
+            if (unrendered_)
+                RenderSounds();
             mixer_.Mix(block_.data(), n);
             device_->Submit(block_.data(), n);
         }
@@ -278,5 +302,7 @@ void AudioSystem::SceneUnloaded()
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device)
 {
     device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>(SampleRate);
+    if (unrendered_ && device_->WantsMix())
+        RenderSounds();
 }
 } // namespace platform

@@ -1,7 +1,8 @@
 // The audio facility: the engine's sounds, their cues, the mixer and the device it feeds.
 //
 // Sounds and cues are data, in `<assets>/audio/cues.json`:
-//   "sounds": name -> a synthesiser description (see Sound.hpp), rendered once at load;
+//   "sounds": name -> a synthesiser description (see Sound.hpp), checked at load and rendered
+//             once, when a device that mixes is given (the null device needs no samples);
 //   "cues":   name -> which sound, its group ("effects", "music", "ui"), volume, pitch and a
 //             random pitch spread, loop, spatial (with refDistance, rolloff, maxDistance), a limit
 //             of voices of its own, a streak (played again within `window` seconds, each repeat
@@ -115,13 +116,16 @@ private:
     };
 
     VoiceId PlayCue(std::string_view name, const Vec3* position);
-    float NextRandom(); // -1..1, the facility's own sequence: sounds never shift the game's dice
+    void RenderSounds(); // every sound not rendered yet
+    float NextRandom();  // -1..1, the facility's own sequence: sounds never shift the game's dice
 
     Engine& engine_;
     Mixer mixer_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<Sound> sounds_;
     std::vector<std::string> soundNames_;
+    std::vector<std::string> descriptions_; // each sound's, until it is rendered
+    bool unrendered_ = false;
     std::unordered_map<std::string, Cue> cues_;
     std::vector<std::string> warned_;
     static constexpr int BlockFrames = 2048;

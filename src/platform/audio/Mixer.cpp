@@ -139,7 +139,7 @@ int Mixer::Steal(const VoiceParams& params, float newGain)
 
 VoiceId Mixer::Play(const Sound& sound, const VoiceParams& params)
 {
-    if (sound.samples.empty())
+    if (sound.Frames() == 0)
         return {};
     Voice probe;
     probe.params = params;
@@ -230,7 +230,7 @@ void Mixer::SetListener(Vec3 position, Vec3 right)
 
 void Mixer::Advance(Voice& v, int frames)
 {
-    const double length = double(v.sound->samples.size());
+    const double length = double(v.sound->Frames());
     v.position += double(v.params.pitch) * frames;
     if (v.position >= length)
     {
@@ -276,6 +276,11 @@ void Mixer::Mix(float* out, int frames)
     {
         if (!v.active)
             continue;
+        if (!v.sound->Rendered())
+        {
+            Advance(v, frames); // nothing to hear yet: it keeps its time
+            continue;
+        }
         const int group = int(v.params.group);
         float targetL, targetR;
         Pan(v, TargetGain(v) * to[group], targetL, targetR);

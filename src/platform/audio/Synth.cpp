@@ -264,10 +264,18 @@ double NoteFrequency(const std::string& name)
     return 440.0 * std::pow(2.0, fromA4 / 12.0);
 }
 
-bool SynthesiseSound(const std::string& descriptionJson, int sampleRate, Sound& sound, std::string& error)
+namespace
 {
-    sound = Sound{};
-    sound.sampleRate = sampleRate;
+// A description read and checked: the layers, the sound's length and the buffer the layers
+// are rendered into before a loop's tail wraps.
+struct Description
+{
+    std::vector<Layer> layers;
+    double end = 0, length = 0, gain = 1;
+};
+
+bool ReadDescription(const std::string& descriptionJson, Description& out, std::string& error)
+{
     Json d = Json::parse(descriptionJson, nullptr, false);
     if (!d.is_object())
     {
@@ -280,7 +288,6 @@ bool SynthesiseSound(const std::string& descriptionJson, int sampleRate, Sound& 
         error = "\"layers\": expected a non-empty array of layers";
         return false;
     }
-    std::vector<Layer> layers;
     double end = 0;
     for (size_t i = 0; i < layersIt->size(); ++i)
     {
@@ -291,21 +298,44 @@ bool SynthesiseSound(const std::string& descriptionJson, int sampleRate, Sound& 
             end = std::max(end, l.start + l.length);
         for (const Note& n : l.notes)
             end = std::max(end, l.start + n.at + n.length);
-        layers.push_back(std::move(l));
+        out.layers.push_back(std::move(l));
     }
     // A loop's length is the designer's: its notes' tails wrap into its start rather than lengthen it.
-    double length = end;
-    if (!ReadNumber(d, "length", 0.001, 60, length, "", error))
-        return false;
-    double gain = 1;
-    if (!ReadNumber(d, "gain", 0, 1, gain, "", error))
-        return false;
+    out.end = end;
+    out.length = end;
+    return ReadNumber(d, "length", 0.001, 60, out.length, "", error) &&
+           ReadNumber(d, "gain", 0, 1, out.gain, "", error);
+}
 
-    const size_t count = static_cast<size_t>(std::llround(length * sampleRate));
-    std::vector<float> buffer(static_cast<size_t>(std::llround(std::max(end, length) * sampleRate)) + 1,
+size_t FramesOf(const Description& d, int sampleRate)
+{
+    return static_cast<size_t>(std::llround(d.length * sampleRate));
+}
+} // namespace
+
+bool MeasureSound(const std::string& descriptionJson, int sampleRate, size_t& frames, std::string& error)
+{
+    Description d;
+    frames = 0;
+    if (!ReadDescription(descriptionJson, d, error))
+        return false;
+    frames = FramesOf(d, sampleRate);
+    return true;
+}
+
+bool SynthesiseSound(const std::string& descriptionJson, int sampleRate, Sound& sound, std::string& error)
+{
+    sound = Sound{};
+    sound.sampleRate = sampleRate;
+    Description d;
+    if (!ReadDescription(descriptionJson, d, error))
+        return false;
+    const double end = d.end, gain = d.gain;
+    const size_t count = FramesOf(d, sampleRate);
+    std::vector<float> buffer(static_cast<size_t>(std::llround(std::max(end, d.length) * sampleRate)) + 1,
                               0.0f);
     uint32_t noise = 0x9E3779B9u;
-    for (const Layer& l : layers)
+    for (const Layer& l : d.layers)
     {
         if (l.notes.empty())
             RenderTone(l, l.start, l.length, l.freq, l.freqEnd, l.gain, sampleRate, noise, buffer);

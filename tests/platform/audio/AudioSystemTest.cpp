@@ -201,3 +201,71 @@ TEST_F(AudioTest, TheGamesPauseAndTheSystemsHoldEachKeepTheSoundOffUntilBothAreL
     audio.SetSuspended(false);
     EXPECT_EQ(calls, (std::vector<bool>{true, true, true, false, true, false}));
 }
+
+namespace
+{
+// Keeps every mixed block.
+class BlockRecorder final : public FrameClockDevice
+{
+public:
+    explicit BlockRecorder(std::vector<float>& out) : FrameClockDevice(AudioSystem::SampleRate), out_(out) {}
+    const char* Name() const override { return "recorder"; }
+    void Submit(const float* stereo, int frames) override
+    {
+        out_.insert(out_.end(), stereo, stereo + 2 * frames);
+    }
+
+private:
+    std::vector<float>& out_;
+};
+
+enum class DeviceGiven
+{
+    BeforeTheCues,
+    AfterTheCues,
+    WhileAVoicePlays,
+};
+
+// Four frames of a blip over a looped hum, mixed by a device given at `when`.
+std::vector<float> Mixed(DeviceGiven when)
+{
+    LogCapture log;
+    Engine engine;
+    AudioSystem& audio = engine.Audio();
+    std::vector<float> mixed;
+    if (when == DeviceGiven::BeforeTheCues)
+        audio.SetDevice(std::make_unique<BlockRecorder>(mixed));
+    EXPECT_TRUE(audio.LoadCuesText(Cues, "test.json"));
+    if (when == DeviceGiven::AfterTheCues)
+        audio.SetDevice(std::make_unique<BlockRecorder>(mixed));
+    audio.Play("Hum");
+    if (when == DeviceGiven::WhileAVoicePlays)
+    {
+        engine.Frame(0.02f); // into the null device
+        audio.SetDevice(std::make_unique<BlockRecorder>(mixed));
+    }
+    audio.Play("Blip");
+    for (int i = 0; i < 4; ++i)
+        engine.Frame(0.02f);
+    return mixed;
+}
+
+float Loudest(const std::vector<float>& samples)
+{
+    float m = 0;
+    for (float s : samples)
+        m = std::max(m, std::fabs(s));
+    return m;
+}
+} // namespace
+
+TEST(AudioRendering, SoundsMadeForADeviceThatComesAfterTheCuesSoundTheSameAndAVoiceAlreadyPlayingIsHeard)
+{
+    const std::vector<float> first = Mixed(DeviceGiven::BeforeTheCues);
+    ASSERT_GT(first.size(), size_t(3 * 882 * 2)); // about four frames of 20 ms
+    EXPECT_GT(Loudest(first), 0.05f);
+    EXPECT_EQ(Mixed(DeviceGiven::AfterTheCues), first) << "the same samples, bit for bit";
+    const std::vector<float> joined = Mixed(DeviceGiven::WhileAVoicePlays);
+    ASSERT_EQ(joined.size(), first.size());
+    EXPECT_GT(Loudest(joined), 0.05f) << "the hum started on the null device";
+}
