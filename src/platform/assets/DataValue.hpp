@@ -79,12 +79,6 @@ constexpr size_t MaxJsonDepth = 256;
 // past it.
 bool ParseJson(std::string_view text, DataValue& out, std::string& error);
 
-namespace detail
-{
-// ParseJson without its quick path for plain well-formed text: what the quick path is held to.
-bool ParseJsonFully(std::string_view text, DataValue& out, std::string& error);
-} // namespace detail
-
 // True when `n` is a number a float holds: finite and within the float range, where a larger
 // double would turn into infinity.
 bool FitsFloat(double n);

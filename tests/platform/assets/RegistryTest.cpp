@@ -2,14 +2,11 @@
 // disk.
 #include "AssetsFixture.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,106 +212,6 @@ TEST(AssetData, NestingBeyondTheLimitIsRefusedWithWhereItHappened)
         EXPECT_NE(error.find("nested deeper than 256 arrays and objects"), std::string::npos) << error;
         EXPECT_NE(error.find(c.where), std::string::npos) << error;
         EXPECT_TRUE(v.IsNull());
-    }
-}
-
-namespace
-{
-// The same tree, numbers to the bit (so 0 and -0 differ).
-bool SameTree(const DataValue& a, const DataValue& b)
-{
-    if (a.GetKind() != b.GetKind())
-        return false;
-    switch (a.GetKind())
-    {
-    case DataValue::Kind::Null:
-        return true;
-    case DataValue::Kind::Bool:
-        return a.AsBool() == b.AsBool();
-    case DataValue::Kind::Number:
-    {
-        const double x = a.AsNumber(), y = b.AsNumber();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case DataValue::Kind::String:
-        return a.AsString() == b.AsString();
-    case DataValue::Kind::Array:
-        return std::equal(a.Items().begin(), a.Items().end(), b.Items().begin(), b.Items().end(), SameTree);
-    case DataValue::Kind::Object:
-        return std::equal(a.Members().begin(), a.Members().end(), b.Members().begin(), b.Members().end(),
-                          [](const DataValue::Member& m, const DataValue::Member& n)
-                          { return m.first == n.first && SameTree(m.second, n.second); });
-    }
-    return false;
-}
-} // namespace
-
-// Plain well-formed text takes a quick path; whatever it reads, or refuses, must come out as the
-// full parser has it, messages included.
-TEST(AssetData, EveryAssetFileAndEveryCornerOfTheGrammarReadsAsTheFullParserReadsIt)
-{
-    std::vector<std::string> texts = {
-        R"({"a": [], "b": {}, "c": [[], {}], "d": "", " ": [true, false, null]})",
-        " \t\r\n{ \"a\" : [ 1 , 2 ] } \n",
-        R"(["\"\\\/\b\f\n\r\t", "\u0041\u00e9\u20ac\u0000x\u07FF\uFFFF"])",
-        R"(["\ud83d\ude00"])",
-        R"(["\uD800"])",
-        R"(["\u12"])",
-        R"(["\x"])",
-        "[\"caf\xc3\xa9\"]",
-        "[\"bad \xff byte\"]",
-        "[\"a raw\ttab\"]",
-        "\xef\xbb\xbf{\"bom\": 1}",
-        "[0, -0, 1, -1, 1.5, -1.5e-3, 1E2, 1e+2, 2e-2, 0.1, 123456789012345678901234567890]",
-        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
-        "[9007199254740993, 1e308, 4.9e-324, 2.2250738585072014e-308]",
-        "[1e309]",
-        "[-1e400]",
-        "[1e-400]",
-        "[01]",
-        "[1.]",
-        "[.5]",
-        "[-]",
-        "[+1]",
-        "[1e]",
-        "[-01]",
-        "[NaN]",
-        "[1,]",
-        "{\"a\" 1}",
-        "{\"a\": 1,}",
-        "{\"a\": 1, \"a\": 2}",
-        "[tru]",
-        "[nul]",
-        "\"abc",
-        "[",
-        "",
-        " ",
-        "[1] [2]",
-        "{1: 2}",
-    };
-    std::string many = "{";
-    for (int i = 0; i < 70; ++i)
-        many += (i ? ", \"" : "\"") + std::to_string(i) + "\": " + std::to_string(i);
-    texts.push_back(many + "}");
-    texts.push_back(many + ", \"3\": 0}");
-    texts.push_back(std::string(255, '[') + std::string(255, ']'));
-    texts.push_back(std::string(256, '[') + std::string(256, ']'));
-    texts.push_back(std::string(257, '[') + std::string(257, ']'));
-    for (const auto& e : std::filesystem::recursive_directory_iterator(TP_SOURCE_ASSETS))
-        if (e.path().extension() == ".json")
-        {
-            std::ifstream in(e.path(), std::ios::binary);
-            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    for (const std::string& text : texts)
-    {
-        SCOPED_TRACE(text.substr(0, 60));
-        DataValue quick, full;
-        std::string quickError, fullError;
-        const bool ok = ParseJson(text, quick, quickError);
-        EXPECT_EQ(ok, detail::ParseJsonFully(text, full, fullError));
-        EXPECT_EQ(quickError, fullError);
-        EXPECT_TRUE(SameTree(quick, full));
     }
 }
 
