@@ -23,6 +23,7 @@
 #include "platform/scene/GameObject.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform
@@ -92,6 +93,8 @@ struct Pair
     uint32_t seen = 0; // the last step that found the overlap
     PairState state = PairState::New;
     bool enteredA = false, enteredB = false;
+    // A side would hear a stay, as of the last time the bodies or the objects' hooks changed.
+    bool listens = false;
 };
 
 struct Event
@@ -176,6 +179,13 @@ struct PhysicsWorld::State
     std::vector<uint32_t> leaving;
     bool delivering = false; // exits of the step may be queued
     std::vector<Event> events;
+    // Bits over `pairs`. A pair of two colliders that stood still produces nothing but a stay;
+    // when no side listens for stays it is left out of the step entirely, so ten thousand coins
+    // lying on a floor cost a few words of these each step rather than ten thousand events.
+    std::vector<uint64_t> listening;  // New and Active pairs that listen
+    std::vector<uint64_t> awake;      // the pairs this step's events come from
+    std::vector<uint32_t> movedSlots; // the proxies that moved this step
+    uint64_t stayHookGains = 0;       // GameObject::StayHookGains() when `listens` was last right
 
     std::vector<Candidate> triggerCandidates, contacts;
     std::vector<Overlap> overlaps;
@@ -224,6 +234,7 @@ struct PhysicsWorld::State
     void EndPair(uint32_t i, PairState to)
     {
         Pair& p = pairs[i];
+        SetBit(listening, i, false);
         pairMap.Erase(p.key);
         --proxies[p.slotA].pairCount;
         --proxies[p.slotB].pairCount;
@@ -341,12 +352,55 @@ struct PhysicsWorld::State
         DeliverSide(self, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
     }
 
-    void RefreshBodies(Pair& p)
+    static void SetBit(std::vector<uint64_t>& bits, uint32_t i, bool on)
     {
+        const uint64_t m = uint64_t(1) << (i & 63);
+        bits[i >> 6] = on ? bits[i >> 6] | m : bits[i >> 6] & ~m;
+    }
+    static bool Bit(const std::vector<uint64_t>& bits, uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
+
+    void SetListens(uint32_t i)
+    {
+        Pair& p = pairs[i];
+        p.listens = Hears(p.a, p.bodyObjectA, p.bodyIdA, EventKind::Stay) ||
+                    Hears(p.b, p.bodyObjectB, p.bodyIdB, EventKind::Stay);
+        SetBit(listening, i, p.listens);
+    }
+
+    // Whom each side's body belongs to only changes with the body, which moves the collider.
+    void RefreshBodies(uint32_t i)
+    {
+        Pair& p = pairs[i];
         p.bodyObjectA = BodyObject(proxies[p.slotA].body, *p.a);
         p.bodyObjectB = BodyObject(proxies[p.slotB].body, *p.b);
         p.bodyIdA = p.bodyObjectA ? p.bodyObjectA->TrackId() : ObjectId{};
         p.bodyIdB = p.bodyObjectB ? p.bodyObjectB->TrackId() : ObjectId{};
+        SetListens(i);
+    }
+
+    void RefreshListening()
+    {
+        listening.assign((pairs.size() + 63) / 64, 0);
+        for (uint32_t i = 0; i < pairs.size(); ++i)
+            if (pairs[i].state == PairState::New || pairs[i].state == PairState::Active)
+                SetListens(i);
+        stayHookGains = GameObject::StayHookGains();
+    }
+
+    bool Still(const Pair& p) const { return !proxies[p.slotA].moved && !proxies[p.slotB].moved; }
+
+    // Stays of quiet pairs in [from, to) that a hook made heard during this step's delivery.
+    void LateStays(uint32_t from, uint32_t to)
+    {
+        for (uint32_t i = from; i < to; ++i)
+        {
+            const Pair& p = pairs[i];
+            if (p.state != PairState::Active || Bit(awake, i) || !Still(p))
+                continue;
+            if (Hears(p.a, p.bodyObjectA, p.bodyIdA, EventKind::Stay) ||
+                Hears(p.b, p.bodyObjectB, p.bodyIdB, EventKind::Stay))
+                Deliver({i, EventKind::Stay});
+        }
     }
 
     void Deliver(const Event& e)
@@ -377,9 +431,8 @@ struct PhysicsWorld::State
     // share, so a step where a few overlaps end does not shift all the others.
     void Compact()
     {
-        size_t ended = 0;
-        for (const Pair& p : pairs)
-            ended += p.state == PairState::Ended;
+        // Between steps every pair that is not in the map has ended.
+        const size_t ended = pairs.size() - pairMap.Size();
         if (ended < 64 || ended * 4 < pairs.size())
             return;
         size_t w = 0;
@@ -398,6 +451,7 @@ struct PhysicsWorld::State
             ++w;
         }
         pairs.resize(w);
+        RefreshListening();
     }
 };
 
@@ -612,6 +666,7 @@ void PhysicsWorld::PhysicsStep(float dt)
 
     // Shapes where the transforms stand, and which body each collider belongs to.
     const float halfSlop = TouchSlop * 0.5f;
+    s.movedSlots.clear();
     for (uint32_t i = 0; i < s.proxies.Size(); ++i)
     {
         if (!s.proxies.InUse(i))
@@ -632,6 +687,8 @@ void PhysicsWorld::PhysicsStep(float dt)
         bool dynamic = !trigger && onDynamic;
         p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
                   dynamic != p.dynamic;
+        if (p.moved)
+            s.movedSlots.push_back(i);
         p.fresh = false;
         p.body = body;
         p.bodySerial = bodySerial;
@@ -830,15 +887,10 @@ void PhysicsWorld::TriggerEvents()
     ++s.step;
     s.Compact();
 
-    // Two colliders that stayed where they were still overlap.
-    for (Pair& p : s.pairs)
-        if (p.state == PairState::Active && !s.proxies[p.slotA].moved && !s.proxies[p.slotB].moved)
-        {
-            p.seen = s.step;
-            s.RefreshBodies(p);
-        }
+    if (s.stayHookGains != GameObject::StayHookGains())
+        s.RefreshListening();
 
-    const size_t before = s.pairs.size();
+    const uint32_t before = static_cast<uint32_t>(s.pairs.size());
     for (const Overlap& o : s.overlaps)
     {
         if (!s.proxies.InUse(o.a) || !s.proxies.InUse(o.b) || s.proxies[o.a].serial != o.serialA ||
@@ -847,9 +899,8 @@ void PhysicsWorld::TriggerEvents()
         uint64_t key = PairKey(o.a, o.b);
         if (uint32_t* index = s.pairMap.Find(key))
         {
-            Pair& p = s.pairs[*index];
-            p.seen = s.step;
-            s.RefreshBodies(p);
+            s.pairs[*index].seen = s.step;
+            s.RefreshBodies(*index);
             continue;
         }
         bool aFirst = s.proxies[o.a].serial < s.proxies[o.b].serial;
@@ -863,7 +914,6 @@ void PhysicsWorld::TriggerEvents()
         p.slotB = second;
         p.key = key;
         p.seen = s.step;
-        s.RefreshBodies(p);
         s.pairs.push_back(p);
         ++s.proxies[first].pairCount;
         ++s.proxies[second].pairCount;
@@ -876,47 +926,71 @@ void PhysicsWorld::TriggerEvents()
         return xa != ya ? xa < ya : s.proxies[x.slotB].serial < s.proxies[y.slotB].serial;
     };
     std::sort(s.pairs.begin() + before, s.pairs.end(), joined);
-    for (size_t i = before; i < s.pairs.size(); ++i)
+    const size_t words = (s.pairs.size() + 63) / 64;
+    s.listening.resize(words, 0);
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
         if (i > before && s.pairs[i].key == s.pairs[i - 1].key)
         {
             --s.proxies[s.pairs[i].slotA].pairCount;
             --s.proxies[s.pairs[i].slotB].pairCount;
             s.pairs[i].state = PairState::Ended; // a duplicate; compacted with the ended ones
         }
-    for (size_t i = before; i < s.pairs.size(); ++i)
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
         if (s.pairs[i].state == PairState::New)
         {
-            s.pairMap.Insert(s.pairs[i].key, static_cast<uint32_t>(i));
-            s.Link(static_cast<uint32_t>(i));
+            s.pairMap.Insert(s.pairs[i].key, i);
+            s.Link(i);
+            s.RefreshBodies(i);
         }
     s.overlaps.clear();
 
+    // This step's events come from the pairs that are new, that listen, or of which a side moved;
+    // the others are still and quiet, and their stays would reach no one.
+    s.awake.assign(s.listening.begin(), s.listening.end());
+    for (uint32_t slot : s.movedSlots)
+        if (s.proxies.InUse(slot))
+            for (uint32_t i : s.pairsOf[slot])
+                State::SetBit(s.awake, i, true);
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
+        State::SetBit(s.awake, i, true);
+
     s.events.clear();
-    for (uint32_t i = 0; i < s.pairs.size(); ++i)
-    {
-        Pair& p = s.pairs[i];
-        bool seen = p.seen == s.step;
-        if (p.state == PairState::New)
+    for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = s.awake[w]; bits; bits &= bits - 1)
         {
-            if (seen)
-                s.events.push_back({i, EventKind::Enter});
-            else
-                s.EndPair(i, PairState::Ended);
-        }
-        else if (p.state == PairState::Active)
-        {
-            if (seen)
-                s.events.push_back({i, EventKind::Stay});
-            else
+            const uint32_t i = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            Pair& p = s.pairs[i];
+            if (p.state == PairState::New)
             {
-                s.EndPair(i, PairState::Exiting);
-                s.events.push_back({i, EventKind::Exit});
+                if (p.seen == s.step)
+                    s.events.push_back({i, EventKind::Enter});
+                else
+                    s.EndPair(i, PairState::Ended);
+            }
+            else if (p.state == PairState::Active)
+            {
+                // Two colliders that stayed where they were still overlap.
+                if (p.seen == s.step || s.Still(p))
+                    s.events.push_back({i, EventKind::Stay});
+                else
+                {
+                    s.EndPair(i, PairState::Exiting);
+                    s.events.push_back({i, EventKind::Exit});
+                }
             }
         }
-    }
     s.delivering = true;
+    const uint64_t gains = GameObject::StayHookGains();
+    uint32_t next = 0; // the quiet pairs below this one have had their turn
     for (const Event& e : s.events)
+    {
+        if (GameObject::StayHookGains() != gains)
+            s.LateStays(next, e.pair);
         s.Deliver(e);
+        next = e.pair + 1;
+    }
+    if (GameObject::StayHookGains() != gains)
+        s.LateStays(next, static_cast<uint32_t>(s.pairs.size()));
     s.delivering = false;
 }
 

@@ -538,3 +538,62 @@ TEST_F(TriggerTest, LeavingAfterManyOverlapsEndedEndsExactlyTheRest)
     Frames(1);
     EXPECT_TRUE(Take().empty());
 }
+
+namespace
+{
+// On its first stay, gives two objects a listener for stays.
+struct Enlister : Component
+{
+    std::vector<std::string>* out = nullptr;
+    std::vector<GameObject*> recruits;
+    void onVolumeStay(Collider&) override
+    {
+        for (GameObject* o : recruits)
+        {
+            auto& r = o->AddComponent<testing_support::Recorder>();
+            r.tag = o->Name();
+            r.out = out;
+        }
+        recruits.clear();
+    }
+};
+} // namespace
+
+TEST_F(TriggerTest, StillOverlapsNobodyHearsStartStayingOnceSomeoneListens)
+{
+    // Four still overlaps that began together, in this order; the first and third unheard.
+    GameObject& early = At("early", {-10, 0, 0});
+    AddBox(early, {2, 2, 2}, true);
+    AddSphere(At("post0", {-10, 0, 0}), 0.5f);
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {2, 2, 2}, true);
+    AddSphere(At("post1", {0, 0, 0}), 0.5f);
+    GameObject& late = At("late", {10, 0, 0});
+    AddBox(late, {2, 2, 2}, true);
+    AddSphere(At("post2", {10, 0, 0}), 0.5f);
+    GameObject& tail = At("tail", {30, 0, 0});
+    AddBox(tail, {2, 2, 2}, true);
+    Record(tail, "tail");
+    AddSphere(At("post4", {30, 0, 0}), 0.5f);
+    auto& enlister = zone.AddComponent<Enlister>();
+    enlister.out = &trace;
+    enlister.recruits = {&early, &late};
+
+    // A listener that joins during a step's delivery hears the stays that come after it in that
+    // step, and from the next step on every stay.
+    Frames(3);
+    EXPECT_EQ(Take(), (Trace{"tail.enter(post4)@1", "late.stay(post2)@2", "tail.stay(post4)@2",
+                             "early.stay(post0)@3", "late.stay(post2)@3", "tail.stay(post4)@3"}));
+
+    GameObject& quiet = At("quiet", {20, 0, 0});
+    AddBox(quiet, {2, 2, 2}, true);
+    GameObject& post3 = At("post3", {20, 0, 0});
+    AddSphere(post3, 0.5f);
+    Frames(3);
+    Take();
+    Record(post3, "post3"); // between steps
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"early.stay(post0)@7", "late.stay(post2)@7", "tail.stay(post4)@7",
+                             "post3.stay(quiet)@7"}));
+    EXPECT_EQ(world().OverlapCount(), 5u);
+}
