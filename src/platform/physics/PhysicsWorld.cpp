@@ -138,13 +138,18 @@ struct PhysicsWorld::State
     {
         Mat4 localToWorld;
         Collider::ShapeParams params;
+        uint32_t version = 0; // the transform's WorldVersion() when last read
     };
     std::vector<Placement> placements; // what each shape was last taken from
     std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
     std::vector<uint32_t> stamps;
 
     SlotPool<Body, RigidbodyTag> bodies;
-    PairMap bodyOwners; // object address → body slot, for the nearest-body walk
+    PairMap bodyOwners;     // object address → body slot, for the nearest-body walk
+    PairMap ownerBodies;    // object address → how many bodies of it are in the world
+    uint64_t bodyJoins = 0; // bodies that joined or left, for the proxies' cached bodies
+    uint64_t bodiesSeen = ~uint64_t(0), hierarchySeen = ~uint64_t(0); // as of the last step
+    std::vector<uint32_t> dynamicBodies;                              // this step's
 
     static uint64_t OwnerKey(const GameObject* o)
     {
@@ -613,6 +618,9 @@ void PhysicsWorld::Join(Rigidbody& b)
     uint64_t owner = State::OwnerKey(&b.gameObject());
     if (!s.bodyOwners.Find(owner))
         s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
+    uint32_t* count = s.ownerBodies.Find(owner);
+    s.ownerBodies.Insert(owner, count ? *count + 1 : 1);
+    ++s.bodyJoins;
 }
 
 void PhysicsWorld::Leave(Rigidbody& b)
@@ -624,12 +632,20 @@ void PhysicsWorld::Leave(Rigidbody& b)
     s.bodies[slot] = Body{};
     s.bodies.Release(b.slot_);
     b.slot_ = {};
+    ++s.bodyJoins;
     uint64_t owner = State::OwnerKey(&b.gameObject());
+    uint32_t* count = s.ownerBodies.Find(owner);
+    const uint32_t others = count ? *count - 1 : 0;
+    if (others > 0)
+        *count = others;
+    else
+        s.ownerBodies.Erase(owner);
     uint32_t* mapped = s.bodyOwners.Find(owner);
     if (mapped && *mapped == slot)
     {
         s.bodyOwners.Erase(owner);
-        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        // Only a second body of the same object takes over; most objects have one.
+        for (uint32_t i = 0; others > 0 && i < s.bodies.Size(); ++i)
             if (s.bodies[i].rb && &s.bodies[i].rb->gameObject() == &b.gameObject())
             {
                 s.bodyOwners.Insert(owner, i);
@@ -644,6 +660,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     State& s = *s_;
 
     // Integration of dynamic bodies.
+    s.dynamicBodies.clear();
     for (uint32_t i = 0; i < s.bodies.Size(); ++i)
     {
         Body& b = s.bodies[i];
@@ -654,6 +671,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         b.dynamic = !b.rb->isKinematic;
         if (!b.dynamic)
             continue;
+        s.dynamicBodies.push_back(i);
         Rigidbody& rb = *b.rb;
         if (rb.useGravity)
             rb.velocity += gravity_ * dt;
@@ -667,20 +685,31 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Shapes where the transforms stand, and which body each collider belongs to.
     const float halfSlop = TouchSlop * 0.5f;
     s.movedSlots.clear();
+    // Which body a collider belongs to changes only with the bodies or the hierarchy.
+    const bool bodiesKept = s.bodiesSeen == s.bodyJoins && s.hierarchySeen == Transform::HierarchyChanges();
+    s.bodiesSeen = s.bodyJoins;
+    s.hierarchySeen = Transform::HierarchyChanges();
     for (uint32_t i = 0; i < s.proxies.Size(); ++i)
     {
         if (!s.proxies.InUse(i))
             continue;
         Proxy& p = s.proxies[i];
         const Collider& c = *p.collider;
-        // Most colliders stand still: compare what the shape is made from before making it.
-        const Mat4& m = c.transform().LocalToWorld();
+        // Most colliders stand still: compare what the shape is made from before making it, and
+        // a world matrix not recomputed since it was last read is not even read.
+        const Transform& t = c.transform();
         State::Placement& placed = s.placements[i];
+        bool placedSame = !p.fresh && t.WorldUnchangedSince(placed.version);
+        const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
+        if (m)
+        {
+            placed.version = t.WorldVersion();
+            placedSame = !p.fresh && std::memcmp(m, &placed.localToWorld, sizeof(Mat4)) == 0;
+        }
         Collider::ShapeParams params;
         c.GetShapeParams(params);
-        bool reshaped = p.fresh || std::memcmp(&m, &placed.localToWorld, sizeof(Mat4)) != 0 ||
-                        std::memcmp(params, placed.params, sizeof(params)) != 0;
-        int32_t body = s.BodyOf(c);
+        bool reshaped = !placedSame || std::memcmp(params, placed.params, sizeof(params)) != 0;
+        int32_t body = bodiesKept && !p.fresh ? p.body : s.BodyOf(c);
         uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
         bool trigger = c.isTrigger;
         bool onDynamic = body >= 0 && s.bodies[body].dynamic;
@@ -696,9 +725,11 @@ void PhysicsWorld::PhysicsStep(float dt)
         p.dynamic = dynamic;
         if (reshaped || onDynamic)
         {
-            placed.localToWorld = m;
+            if (!m)
+                m = &t.LocalToWorld();
+            placed.localToWorld = *m;
             std::memcpy(placed.params, params, sizeof(params));
-            s.shapes[i] = c.ShapeAt(m);
+            s.shapes[i] = c.ShapeAt(*m);
             Bounds box = s.shapes[i].bounds;
             box.Expand(halfSlop);
             s.boxes[i] = box;
@@ -795,7 +826,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
     // A push leaves its own contact just touching, so a later pass retests a contact only when
     // another contact of one of its bodies pushed in the pass before.
-    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+    for (uint32_t i : s.dynamicBodies)
         s.bodies[i].pushes[0] = s.bodies[i].pushes[1] = 0;
     for (int it = 0; it < contactIterations_; ++it)
     {
@@ -848,14 +879,14 @@ void PhysicsWorld::PhysicsStep(float dt)
         }
         if (!pushed)
             break;
-        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        for (uint32_t i : s.dynamicBodies)
         {
             Body& b = s.bodies[i];
             b.pushes[0] = b.pushes[1];
             b.pushes[1] = 0;
         }
     }
-    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+    for (uint32_t i : s.dynamicBodies)
         if (Body& b = s.bodies[i]; b.rb && b.delta != Vec3::Zero())
         {
             Transform& t = b.rb->transform();

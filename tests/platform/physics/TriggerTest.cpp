@@ -597,3 +597,32 @@ TEST_F(TriggerTest, StillOverlapsNobodyHearsStartStayingOnceSomeoneListens)
                              "post3.stay(quiet)@7"}));
     EXPECT_EQ(world().OverlapCount(), 5u);
 }
+
+TEST_F(TriggerTest, AStillColliderSeesItsNewBodyAndAMoveWhoeverReadTheMatrixFirst)
+{
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {2, 2, 2}, true);
+    GameObject& carrier = At("carrier", {0, 0, 0});
+    AddBody(carrier, false, true);
+    Record(carrier, "carrier");
+    GameObject& post = At("post", {0, 0, 0});
+    AddSphere(post, 0.25f);
+
+    Frames(2);
+    EXPECT_TRUE(Take().empty());
+    // Taken up where it stands: the same place, but now its events go to the body's object too.
+    post.transform().SetParent(&carrier.transform());
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@3"}));
+    post.transform().SetParent(nullptr);
+    Frames(1);
+    EXPECT_TRUE(Take().empty());
+
+    Record(post, "post");
+    Frames(1);
+    Take();
+    post.transform().SetPosition({5, 0, 0});
+    (void)post.transform().LocalToWorld(); // another reader refreshes the matrix before the step
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"post.exit(zone)@6"}));
+}
