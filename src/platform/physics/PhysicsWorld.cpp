@@ -188,7 +188,7 @@ struct PhysicsWorld::State
     // when no side listens for stays it is left out of the step entirely, so ten thousand coins
     // lying on a floor cost a few words of these each step rather than ten thousand events.
     std::vector<uint64_t> listening;  // New and Active pairs that listen
-    std::vector<uint64_t> awake;      // the pairs this step's events come from
+    std::vector<uint64_t> awake;      // the pairs with an event this step
     std::vector<uint32_t> movedSlots; // the proxies that moved this step
     uint64_t stayHookGains = 0;       // GameObject::StayHookGains() when `listens` was last right
 
@@ -394,13 +394,13 @@ struct PhysicsWorld::State
 
     bool Still(const Pair& p) const { return !proxies[p.slotA].moved && !proxies[p.slotB].moved; }
 
-    // Stays of quiet pairs in [from, to) that a hook made heard during this step's delivery.
+    // The stays not queued in [from, to) that a hook made heard during this step's delivery.
     void LateStays(uint32_t from, uint32_t to)
     {
         for (uint32_t i = from; i < to; ++i)
         {
             const Pair& p = pairs[i];
-            if (p.state != PairState::Active || Bit(awake, i) || !Still(p))
+            if (p.state != PairState::Active || Bit(awake, i) || (p.seen != step && !Still(p)))
                 continue;
             if (Hears(p.a, p.bodyObjectA, p.bodyIdA, EventKind::Stay) ||
                 Hears(p.b, p.bodyObjectB, p.bodyIdB, EventKind::Stay))
@@ -1000,9 +1000,15 @@ void PhysicsWorld::TriggerEvents()
             }
             else if (p.state == PairState::Active)
             {
-                // Two colliders that stayed where they were still overlap.
+                // Two colliders that stayed where they were still overlap. A stay no side
+                // listens for is not queued (its bit cleared: no event of this step).
                 if (p.seen == s.step || s.Still(p))
-                    s.events.push_back({i, EventKind::Stay});
+                {
+                    if (p.listens)
+                        s.events.push_back({i, EventKind::Stay});
+                    else
+                        State::SetBit(s.awake, i, false);
+                }
                 else
                 {
                     s.EndPair(i, PairState::Exiting);

@@ -561,7 +561,8 @@ struct Enlister : Component
 
 TEST_F(TriggerTest, StillOverlapsNobodyHearsStartStayingOnceSomeoneListens)
 {
-    // Four still overlaps that began together, in this order; the first and third unheard.
+    // Four overlaps that began together, in this order; the first and third unheard. All stand
+    // still but the third.
     GameObject& early = At("early", {-10, 0, 0});
     AddBox(early, {2, 2, 2}, true);
     AddSphere(At("post0", {-10, 0, 0}), 0.5f);
@@ -570,7 +571,9 @@ TEST_F(TriggerTest, StillOverlapsNobodyHearsStartStayingOnceSomeoneListens)
     AddSphere(At("post1", {0, 0, 0}), 0.5f);
     GameObject& late = At("late", {10, 0, 0});
     AddBox(late, {2, 2, 2}, true);
-    AddSphere(At("post2", {10, 0, 0}), 0.5f);
+    GameObject& post2 = At("post2", {10, 0, 0});
+    AddSphere(post2, 0.5f);
+    AddBody(post2, false).velocity = {0.01f, 0, 0}; // drifting, so looked at every step
     GameObject& tail = At("tail", {30, 0, 0});
     AddBox(tail, {2, 2, 2}, true);
     Record(tail, "tail");
