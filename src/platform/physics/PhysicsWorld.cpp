@@ -685,6 +685,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Shapes where the transforms stand, and which body each collider belongs to.
     const float halfSlop = TouchSlop * 0.5f;
     s.movedSlots.clear();
+    size_t settled = 0; // still colliders not yet in the grid of still ones
     // Which body a collider belongs to changes only with the bodies or the hierarchy.
     const bool bodiesKept = s.bodiesSeen == s.bodyJoins && s.hierarchySeen == Transform::HierarchyChanges();
     s.bodiesSeen = s.bodyJoins;
@@ -717,7 +718,12 @@ void PhysicsWorld::PhysicsStep(float dt)
         p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
                   dynamic != p.dynamic;
         if (p.moved)
+        {
             s.movedSlots.push_back(i);
+            s.inStill[i] = 0;
+        }
+        else if (!s.inStill[i])
+            ++settled;
         p.fresh = false;
         p.body = body;
         p.bodySerial = bodySerial;
@@ -745,17 +751,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Broadphase: each moved collider looks in its cells; two moved ones are paired by the lower
     // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
     // then comes first.
-    size_t settled = 0, alive = 0;
-    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
-    {
-        if (!s.proxies.InUse(i))
-            continue;
-        ++alive;
-        if (s.proxies[i].moved)
-            s.inStill[i] = 0;
-        else if (!s.inStill[i])
-            ++settled;
-    }
+    const size_t alive = s.proxies.LiveCount();
     // A still collider that moves leaves `still` at once (its entries are skipped); settled
     // ones join it in batches, since a rebuild costs a pass over every collider.
     ++s.stepsSinceStill;
@@ -771,10 +767,8 @@ void PhysicsWorld::PhysicsStep(float dt)
     s.moving.Build(s.boxes, s.movingMember);
     s.triggerCandidates.clear();
     s.contacts.clear();
-    for (uint32_t q = 0; q < s.proxies.Size(); ++q)
+    for (const uint32_t q : s.movedSlots)
     {
-        if (!s.proxies.InUse(q) || !s.proxies[q].moved)
-            continue;
         if (++s.queryStamp == 0)
         {
             std::fill(s.stamps.begin(), s.stamps.end(), 0u);
