@@ -23,6 +23,7 @@
 #include "platform/scene/GameObject.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform
@@ -92,6 +93,8 @@ struct Pair
     uint32_t seen = 0; // the last step that found the overlap
     PairState state = PairState::New;
     bool enteredA = false, enteredB = false;
+    // A side would hear a stay, as of the last time the bodies or the objects' hooks changed.
+    bool listens = false;
 };
 
 struct Event
@@ -135,13 +138,18 @@ struct PhysicsWorld::State
     {
         Mat4 localToWorld;
         Collider::ShapeParams params;
+        uint32_t version = 0; // the transform's WorldVersion() when last read
     };
     std::vector<Placement> placements; // what each shape was last taken from
     std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
     std::vector<uint32_t> stamps;
 
     SlotPool<Body, RigidbodyTag> bodies;
-    PairMap bodyOwners; // object address → body slot, for the nearest-body walk
+    PairMap bodyOwners;     // object address → body slot, for the nearest-body walk
+    PairMap ownerBodies;    // object address → how many bodies of it are in the world
+    uint64_t bodyJoins = 0; // bodies that joined or left, for the proxies' cached bodies
+    uint64_t bodiesSeen = ~uint64_t(0), hierarchySeen = ~uint64_t(0); // as of the last step
+    std::vector<uint32_t> dynamicBodies;                              // this step's
 
     static uint64_t OwnerKey(const GameObject* o)
     {
@@ -176,6 +184,13 @@ struct PhysicsWorld::State
     std::vector<uint32_t> leaving;
     bool delivering = false; // exits of the step may be queued
     std::vector<Event> events;
+    // Bits over `pairs`. A pair of two colliders that stood still produces nothing but a stay;
+    // when no side listens for stays it is left out of the step entirely, so ten thousand coins
+    // lying on a floor cost a few words of these each step rather than ten thousand events.
+    std::vector<uint64_t> listening;  // New and Active pairs that listen
+    std::vector<uint64_t> awake;      // the pairs with an event this step
+    std::vector<uint32_t> movedSlots; // the proxies that moved this step
+    uint64_t stayHookGains = 0;       // GameObject::StayHookGains() when `listens` was last right
 
     std::vector<Candidate> triggerCandidates, contacts;
     std::vector<Overlap> overlaps;
@@ -224,6 +239,7 @@ struct PhysicsWorld::State
     void EndPair(uint32_t i, PairState to)
     {
         Pair& p = pairs[i];
+        SetBit(listening, i, false);
         pairMap.Erase(p.key);
         --proxies[p.slotA].pairCount;
         --proxies[p.slotB].pairCount;
@@ -341,12 +357,55 @@ struct PhysicsWorld::State
         DeliverSide(self, bodyObject, bodyId, other, otherId, kind, true, NoPair, PairState::Ended);
     }
 
-    void RefreshBodies(Pair& p)
+    static void SetBit(std::vector<uint64_t>& bits, uint32_t i, bool on)
     {
+        const uint64_t m = uint64_t(1) << (i & 63);
+        bits[i >> 6] = on ? bits[i >> 6] | m : bits[i >> 6] & ~m;
+    }
+    static bool Bit(const std::vector<uint64_t>& bits, uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1u; }
+
+    void SetListens(uint32_t i)
+    {
+        Pair& p = pairs[i];
+        p.listens = Hears(p.a, p.bodyObjectA, p.bodyIdA, EventKind::Stay) ||
+                    Hears(p.b, p.bodyObjectB, p.bodyIdB, EventKind::Stay);
+        SetBit(listening, i, p.listens);
+    }
+
+    // Whom each side's body belongs to only changes with the body, which moves the collider.
+    void RefreshBodies(uint32_t i)
+    {
+        Pair& p = pairs[i];
         p.bodyObjectA = BodyObject(proxies[p.slotA].body, *p.a);
         p.bodyObjectB = BodyObject(proxies[p.slotB].body, *p.b);
         p.bodyIdA = p.bodyObjectA ? p.bodyObjectA->TrackId() : ObjectId{};
         p.bodyIdB = p.bodyObjectB ? p.bodyObjectB->TrackId() : ObjectId{};
+        SetListens(i);
+    }
+
+    void RefreshListening()
+    {
+        listening.assign((pairs.size() + 63) / 64, 0);
+        for (uint32_t i = 0; i < pairs.size(); ++i)
+            if (pairs[i].state == PairState::New || pairs[i].state == PairState::Active)
+                SetListens(i);
+        stayHookGains = GameObject::StayHookGains();
+    }
+
+    bool Still(const Pair& p) const { return !proxies[p.slotA].moved && !proxies[p.slotB].moved; }
+
+    // The stays not queued in [from, to) that a hook made heard during this step's delivery.
+    void LateStays(uint32_t from, uint32_t to)
+    {
+        for (uint32_t i = from; i < to; ++i)
+        {
+            const Pair& p = pairs[i];
+            if (p.state != PairState::Active || Bit(awake, i) || (p.seen != step && !Still(p)))
+                continue;
+            if (Hears(p.a, p.bodyObjectA, p.bodyIdA, EventKind::Stay) ||
+                Hears(p.b, p.bodyObjectB, p.bodyIdB, EventKind::Stay))
+                Deliver({i, EventKind::Stay});
+        }
     }
 
     void Deliver(const Event& e)
@@ -377,9 +436,8 @@ struct PhysicsWorld::State
     // share, so a step where a few overlaps end does not shift all the others.
     void Compact()
     {
-        size_t ended = 0;
-        for (const Pair& p : pairs)
-            ended += p.state == PairState::Ended;
+        // Between steps every pair that is not in the map has ended.
+        const size_t ended = pairs.size() - pairMap.Size();
         if (ended < 64 || ended * 4 < pairs.size())
             return;
         size_t w = 0;
@@ -398,6 +456,7 @@ struct PhysicsWorld::State
             ++w;
         }
         pairs.resize(w);
+        RefreshListening();
     }
 };
 
@@ -559,6 +618,9 @@ void PhysicsWorld::Join(Rigidbody& b)
     uint64_t owner = State::OwnerKey(&b.gameObject());
     if (!s.bodyOwners.Find(owner))
         s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
+    uint32_t* count = s.ownerBodies.Find(owner);
+    s.ownerBodies.Insert(owner, count ? *count + 1 : 1);
+    ++s.bodyJoins;
 }
 
 void PhysicsWorld::Leave(Rigidbody& b)
@@ -570,12 +632,20 @@ void PhysicsWorld::Leave(Rigidbody& b)
     s.bodies[slot] = Body{};
     s.bodies.Release(b.slot_);
     b.slot_ = {};
+    ++s.bodyJoins;
     uint64_t owner = State::OwnerKey(&b.gameObject());
+    uint32_t* count = s.ownerBodies.Find(owner);
+    const uint32_t others = count ? *count - 1 : 0;
+    if (others > 0)
+        *count = others;
+    else
+        s.ownerBodies.Erase(owner);
     uint32_t* mapped = s.bodyOwners.Find(owner);
     if (mapped && *mapped == slot)
     {
         s.bodyOwners.Erase(owner);
-        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        // Only a second body of the same object takes over; most objects have one.
+        for (uint32_t i = 0; others > 0 && i < s.bodies.Size(); ++i)
             if (s.bodies[i].rb && &s.bodies[i].rb->gameObject() == &b.gameObject())
             {
                 s.bodyOwners.Insert(owner, i);
@@ -590,6 +660,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     State& s = *s_;
 
     // Integration of dynamic bodies.
+    s.dynamicBodies.clear();
     for (uint32_t i = 0; i < s.bodies.Size(); ++i)
     {
         Body& b = s.bodies[i];
@@ -600,6 +671,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         b.dynamic = !b.rb->isKinematic;
         if (!b.dynamic)
             continue;
+        s.dynamicBodies.push_back(i);
         Rigidbody& rb = *b.rb;
         if (rb.useGravity)
             rb.velocity += gravity_ * dt;
@@ -612,26 +684,46 @@ void PhysicsWorld::PhysicsStep(float dt)
 
     // Shapes where the transforms stand, and which body each collider belongs to.
     const float halfSlop = TouchSlop * 0.5f;
+    s.movedSlots.clear();
+    size_t settled = 0; // still colliders not yet in the grid of still ones
+    // Which body a collider belongs to changes only with the bodies or the hierarchy.
+    const bool bodiesKept = s.bodiesSeen == s.bodyJoins && s.hierarchySeen == Transform::HierarchyChanges();
+    s.bodiesSeen = s.bodyJoins;
+    s.hierarchySeen = Transform::HierarchyChanges();
     for (uint32_t i = 0; i < s.proxies.Size(); ++i)
     {
         if (!s.proxies.InUse(i))
             continue;
         Proxy& p = s.proxies[i];
         const Collider& c = *p.collider;
-        // Most colliders stand still: compare what the shape is made from before making it.
-        const Mat4& m = c.transform().LocalToWorld();
+        // Most colliders stand still: compare what the shape is made from before making it, and
+        // a world matrix not recomputed since it was last read is not even read.
+        const Transform& t = c.transform();
         State::Placement& placed = s.placements[i];
+        bool placedSame = !p.fresh && t.WorldUnchangedSince(placed.version);
+        const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
+        if (m)
+        {
+            placed.version = t.WorldVersion();
+            placedSame = !p.fresh && std::memcmp(m, &placed.localToWorld, sizeof(Mat4)) == 0;
+        }
         Collider::ShapeParams params;
         c.GetShapeParams(params);
-        bool reshaped = p.fresh || std::memcmp(&m, &placed.localToWorld, sizeof(Mat4)) != 0 ||
-                        std::memcmp(params, placed.params, sizeof(params)) != 0;
-        int32_t body = s.BodyOf(c);
+        bool reshaped = !placedSame || std::memcmp(params, placed.params, sizeof(params)) != 0;
+        int32_t body = bodiesKept && !p.fresh ? p.body : s.BodyOf(c);
         uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
         bool trigger = c.isTrigger;
         bool onDynamic = body >= 0 && s.bodies[body].dynamic;
         bool dynamic = !trigger && onDynamic;
         p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
                   dynamic != p.dynamic;
+        if (p.moved)
+        {
+            s.movedSlots.push_back(i);
+            s.inStill[i] = 0;
+        }
+        else if (!s.inStill[i])
+            ++settled;
         p.fresh = false;
         p.body = body;
         p.bodySerial = bodySerial;
@@ -639,9 +731,11 @@ void PhysicsWorld::PhysicsStep(float dt)
         p.dynamic = dynamic;
         if (reshaped || onDynamic)
         {
-            placed.localToWorld = m;
+            if (!m)
+                m = &t.LocalToWorld();
+            placed.localToWorld = *m;
             std::memcpy(placed.params, params, sizeof(params));
-            s.shapes[i] = c.ShapeAt(m);
+            s.shapes[i] = c.ShapeAt(*m);
             Bounds box = s.shapes[i].bounds;
             box.Expand(halfSlop);
             s.boxes[i] = box;
@@ -657,17 +751,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Broadphase: each moved collider looks in its cells; two moved ones are paired by the lower
     // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
     // then comes first.
-    size_t settled = 0, alive = 0;
-    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
-    {
-        if (!s.proxies.InUse(i))
-            continue;
-        ++alive;
-        if (s.proxies[i].moved)
-            s.inStill[i] = 0;
-        else if (!s.inStill[i])
-            ++settled;
-    }
+    const size_t alive = s.proxies.LiveCount();
     // A still collider that moves leaves `still` at once (its entries are skipped); settled
     // ones join it in batches, since a rebuild costs a pass over every collider.
     ++s.stepsSinceStill;
@@ -683,10 +767,8 @@ void PhysicsWorld::PhysicsStep(float dt)
     s.moving.Build(s.boxes, s.movingMember);
     s.triggerCandidates.clear();
     s.contacts.clear();
-    for (uint32_t q = 0; q < s.proxies.Size(); ++q)
+    for (const uint32_t q : s.movedSlots)
     {
-        if (!s.proxies.InUse(q) || !s.proxies[q].moved)
-            continue;
         if (++s.queryStamp == 0)
         {
             std::fill(s.stamps.begin(), s.stamps.end(), 0u);
@@ -738,7 +820,7 @@ void PhysicsWorld::PhysicsStep(float dt)
     // Solid contacts, a few passes so a body pressed into a floor and a wall settles on both.
     // A push leaves its own contact just touching, so a later pass retests a contact only when
     // another contact of one of its bodies pushed in the pass before.
-    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+    for (uint32_t i : s.dynamicBodies)
         s.bodies[i].pushes[0] = s.bodies[i].pushes[1] = 0;
     for (int it = 0; it < contactIterations_; ++it)
     {
@@ -791,14 +873,14 @@ void PhysicsWorld::PhysicsStep(float dt)
         }
         if (!pushed)
             break;
-        for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+        for (uint32_t i : s.dynamicBodies)
         {
             Body& b = s.bodies[i];
             b.pushes[0] = b.pushes[1];
             b.pushes[1] = 0;
         }
     }
-    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+    for (uint32_t i : s.dynamicBodies)
         if (Body& b = s.bodies[i]; b.rb && b.delta != Vec3::Zero())
         {
             Transform& t = b.rb->transform();
@@ -830,15 +912,10 @@ void PhysicsWorld::TriggerEvents()
     ++s.step;
     s.Compact();
 
-    // Two colliders that stayed where they were still overlap.
-    for (Pair& p : s.pairs)
-        if (p.state == PairState::Active && !s.proxies[p.slotA].moved && !s.proxies[p.slotB].moved)
-        {
-            p.seen = s.step;
-            s.RefreshBodies(p);
-        }
+    if (s.stayHookGains != GameObject::StayHookGains())
+        s.RefreshListening();
 
-    const size_t before = s.pairs.size();
+    const uint32_t before = static_cast<uint32_t>(s.pairs.size());
     for (const Overlap& o : s.overlaps)
     {
         if (!s.proxies.InUse(o.a) || !s.proxies.InUse(o.b) || s.proxies[o.a].serial != o.serialA ||
@@ -847,9 +924,8 @@ void PhysicsWorld::TriggerEvents()
         uint64_t key = PairKey(o.a, o.b);
         if (uint32_t* index = s.pairMap.Find(key))
         {
-            Pair& p = s.pairs[*index];
-            p.seen = s.step;
-            s.RefreshBodies(p);
+            s.pairs[*index].seen = s.step;
+            s.RefreshBodies(*index);
             continue;
         }
         bool aFirst = s.proxies[o.a].serial < s.proxies[o.b].serial;
@@ -863,7 +939,6 @@ void PhysicsWorld::TriggerEvents()
         p.slotB = second;
         p.key = key;
         p.seen = s.step;
-        s.RefreshBodies(p);
         s.pairs.push_back(p);
         ++s.proxies[first].pairCount;
         ++s.proxies[second].pairCount;
@@ -876,47 +951,77 @@ void PhysicsWorld::TriggerEvents()
         return xa != ya ? xa < ya : s.proxies[x.slotB].serial < s.proxies[y.slotB].serial;
     };
     std::sort(s.pairs.begin() + before, s.pairs.end(), joined);
-    for (size_t i = before; i < s.pairs.size(); ++i)
+    const size_t words = (s.pairs.size() + 63) / 64;
+    s.listening.resize(words, 0);
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
         if (i > before && s.pairs[i].key == s.pairs[i - 1].key)
         {
             --s.proxies[s.pairs[i].slotA].pairCount;
             --s.proxies[s.pairs[i].slotB].pairCount;
             s.pairs[i].state = PairState::Ended; // a duplicate; compacted with the ended ones
         }
-    for (size_t i = before; i < s.pairs.size(); ++i)
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
         if (s.pairs[i].state == PairState::New)
         {
-            s.pairMap.Insert(s.pairs[i].key, static_cast<uint32_t>(i));
-            s.Link(static_cast<uint32_t>(i));
+            s.pairMap.Insert(s.pairs[i].key, i);
+            s.Link(i);
+            s.RefreshBodies(i);
         }
     s.overlaps.clear();
 
+    // This step's events come from the pairs that are new, that listen, or of which a side moved;
+    // the others are still and quiet, and their stays would reach no one.
+    s.awake.assign(s.listening.begin(), s.listening.end());
+    for (uint32_t slot : s.movedSlots)
+        if (s.proxies.InUse(slot))
+            for (uint32_t i : s.pairsOf[slot])
+                State::SetBit(s.awake, i, true);
+    for (uint32_t i = before; i < s.pairs.size(); ++i)
+        State::SetBit(s.awake, i, true);
+
     s.events.clear();
-    for (uint32_t i = 0; i < s.pairs.size(); ++i)
-    {
-        Pair& p = s.pairs[i];
-        bool seen = p.seen == s.step;
-        if (p.state == PairState::New)
+    for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = s.awake[w]; bits; bits &= bits - 1)
         {
-            if (seen)
-                s.events.push_back({i, EventKind::Enter});
-            else
-                s.EndPair(i, PairState::Ended);
-        }
-        else if (p.state == PairState::Active)
-        {
-            if (seen)
-                s.events.push_back({i, EventKind::Stay});
-            else
+            const uint32_t i = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            Pair& p = s.pairs[i];
+            if (p.state == PairState::New)
             {
-                s.EndPair(i, PairState::Exiting);
-                s.events.push_back({i, EventKind::Exit});
+                if (p.seen == s.step)
+                    s.events.push_back({i, EventKind::Enter});
+                else
+                    s.EndPair(i, PairState::Ended);
+            }
+            else if (p.state == PairState::Active)
+            {
+                // Two colliders that stayed where they were still overlap. A stay no side
+                // listens for is not queued (its bit cleared: no event of this step).
+                if (p.seen == s.step || s.Still(p))
+                {
+                    if (p.listens)
+                        s.events.push_back({i, EventKind::Stay});
+                    else
+                        State::SetBit(s.awake, i, false);
+                }
+                else
+                {
+                    s.EndPair(i, PairState::Exiting);
+                    s.events.push_back({i, EventKind::Exit});
+                }
             }
         }
-    }
     s.delivering = true;
+    const uint64_t gains = GameObject::StayHookGains();
+    uint32_t next = 0; // the quiet pairs below this one have had their turn
     for (const Event& e : s.events)
+    {
+        if (GameObject::StayHookGains() != gains)
+            s.LateStays(next, e.pair);
         s.Deliver(e);
+        next = e.pair + 1;
+    }
+    if (GameObject::StayHookGains() != gains)
+        s.LateStays(next, static_cast<uint32_t>(s.pairs.size()));
     s.delivering = false;
 }
 

@@ -64,6 +64,8 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t ho
     Component& ref = *c;
     ref.owner_ = this;
     ref.hooks_ = hooks;
+    if (hooks & ~componentHooks_ & HookVolumeStay)
+        ++stayHookGains_;
     componentHooks_ |= hooks;
     ref.typeName_ = typeName;
     components_.push_back(std::move(c));

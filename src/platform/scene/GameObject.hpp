@@ -64,6 +64,9 @@ public:
     // Every hook bit any component ever attached here has: an object without a bit has no
     // component to call for it, so a caller can pass it by without walking the components.
     uint32_t ComponentHooks() const { return componentHooks_; }
+    // How many times, over the process, an object's hooks gained onVolumeStay: the physics world
+    // lets overlaps nobody hears go quiet and wakes them only when this moves.
+    static uint64_t StayHookGains() { return stayHookGains_; }
 
     // Takes ownership of a component built elsewhere (the data loader's factories); `hooks` is
     // the type's hook mask. Runs hooks like AddComponent.
@@ -83,6 +86,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentHooks_ = 0;
+    static inline uint64_t stayHookGains_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;

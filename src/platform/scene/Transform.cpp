@@ -10,6 +10,8 @@ namespace platform
 Transform::~Transform()
 {
     DetachFromParent();
+    if (!children_.empty())
+        ++hierarchyChanges_;
     for (Transform* c : children_)
         c->parent_ = nullptr;
 }
@@ -51,6 +53,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
     Vec3 ws = LossyScale();
 
     DetachFromParent();
+    ++hierarchyChanges_;
     if (parent)
     {
         parent_ = parent;
@@ -124,6 +127,7 @@ void Transform::Refresh() const
         localDirty_ = false;
     }
     world_ = parent_ ? parent_->LocalToWorld() * local_ : local_;
+    ++worldVersion_;
     dirty_ = false;
     derivedDirty_ = true;
     inverseDirty_ = true;

@@ -76,6 +76,13 @@ public:
     const Mat4& LocalToWorld() const;
     const Mat4& WorldToLocal() const;
 
+    // For caches of world matrices: while `WorldUnchangedSince(WorldVersion())` read after
+    // LocalToWorld() holds, the matrix has not been recomputed, so it is the same.
+    uint32_t WorldVersion() const { return worldVersion_; }
+    bool WorldUnchangedSince(uint32_t version) const { return !dirty_ && worldVersion_ == version; }
+    // Moves whenever any transform's parent changes, for caches of what lies above a transform.
+    static uint64_t HierarchyChanges() { return hierarchyChanges_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -105,5 +112,7 @@ private:
     mutable Mat4 inverse_;
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_{1, 1, 1};
+    mutable uint32_t worldVersion_ = 0; // world_ recomputed
+    static inline uint64_t hierarchyChanges_ = 0;
 };
 } // namespace platform

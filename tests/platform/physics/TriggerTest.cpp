@@ -538,3 +538,94 @@ TEST_F(TriggerTest, LeavingAfterManyOverlapsEndedEndsExactlyTheRest)
     Frames(1);
     EXPECT_TRUE(Take().empty());
 }
+
+namespace
+{
+// On its first stay, gives two objects a listener for stays.
+struct Enlister : Component
+{
+    std::vector<std::string>* out = nullptr;
+    std::vector<GameObject*> recruits;
+    void onVolumeStay(Collider&) override
+    {
+        for (GameObject* o : recruits)
+        {
+            auto& r = o->AddComponent<testing_support::Recorder>();
+            r.tag = o->Name();
+            r.out = out;
+        }
+        recruits.clear();
+    }
+};
+} // namespace
+
+TEST_F(TriggerTest, StillOverlapsNobodyHearsStartStayingOnceSomeoneListens)
+{
+    // Four overlaps that began together, in this order; the first and third unheard. All stand
+    // still but the third.
+    GameObject& early = At("early", {-10, 0, 0});
+    AddBox(early, {2, 2, 2}, true);
+    AddSphere(At("post0", {-10, 0, 0}), 0.5f);
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {2, 2, 2}, true);
+    AddSphere(At("post1", {0, 0, 0}), 0.5f);
+    GameObject& late = At("late", {10, 0, 0});
+    AddBox(late, {2, 2, 2}, true);
+    GameObject& post2 = At("post2", {10, 0, 0});
+    AddSphere(post2, 0.5f);
+    AddBody(post2, false).velocity = {0.01f, 0, 0}; // drifting, so looked at every step
+    GameObject& tail = At("tail", {30, 0, 0});
+    AddBox(tail, {2, 2, 2}, true);
+    Record(tail, "tail");
+    AddSphere(At("post4", {30, 0, 0}), 0.5f);
+    auto& enlister = zone.AddComponent<Enlister>();
+    enlister.out = &trace;
+    enlister.recruits = {&early, &late};
+
+    // A listener that joins during a step's delivery hears the stays that come after it in that
+    // step, and from the next step on every stay.
+    Frames(3);
+    EXPECT_EQ(Take(), (Trace{"tail.enter(post4)@1", "late.stay(post2)@2", "tail.stay(post4)@2",
+                             "early.stay(post0)@3", "late.stay(post2)@3", "tail.stay(post4)@3"}));
+
+    GameObject& quiet = At("quiet", {20, 0, 0});
+    AddBox(quiet, {2, 2, 2}, true);
+    GameObject& post3 = At("post3", {20, 0, 0});
+    AddSphere(post3, 0.5f);
+    Frames(3);
+    Take();
+    Record(post3, "post3"); // between steps
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"early.stay(post0)@7", "late.stay(post2)@7", "tail.stay(post4)@7",
+                             "post3.stay(quiet)@7"}));
+    EXPECT_EQ(world().OverlapCount(), 5u);
+}
+
+TEST_F(TriggerTest, AStillColliderSeesItsNewBodyAndAMoveWhoeverReadTheMatrixFirst)
+{
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {2, 2, 2}, true);
+    GameObject& carrier = At("carrier", {0, 0, 0});
+    AddBody(carrier, false, true);
+    Record(carrier, "carrier");
+    GameObject& post = At("post", {0, 0, 0});
+    AddSphere(post, 0.25f);
+
+    Frames(2);
+    EXPECT_TRUE(Take().empty());
+    // Taken up where it stands: the same place, but now its events go to the body's object too.
+    post.transform().SetParent(&carrier.transform());
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@3"}));
+    post.transform().SetParent(nullptr);
+    Frames(1);
+    EXPECT_TRUE(Take().empty());
+
+    Record(post, "post");
+    Frames(1);
+    Take();
+    post.transform().SetPosition({5, 0, 0});
+    (void)post.transform().LocalToWorld(); // another reader refreshes the matrix before the step
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"post.exit(zone)@6"}));
+}
