@@ -80,8 +80,6 @@ int RunApp(const AppOptions& o, const char* argv0, std::ostream& out, std::ostre
         out << UsageText();
         return 0;
     }
-    if (o.bakeNavMesh)
-        return BakeNavMeshes(o, argv0, out, err);
     auto live = std::make_unique<LiveRun>(o, out, err);
     if (std::optional<int> failed = live->Open(argv0))
         return *failed;

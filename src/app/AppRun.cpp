@@ -14,8 +14,6 @@
 #include "platform/input/InputScript.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/loop/Engine.hpp"
-#include "platform/navigation/NavMeshBuilder.hpp"
-#include "platform/navigation/NavigationSystem.hpp"
 #include "platform/render/GLRenderer.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/store/PreferencesStore.hpp"
@@ -54,12 +52,6 @@ std::string FindAssets(const char* argv0)
     return "assets";
 #endif
 }
-
-// Where a level's navigation mesh is kept, to be loaded rather than built.
-std::string NavMeshFolder(const std::string& assetsDir)
-{
-    return (fs::path(assetsDir) / "navmesh").string();
-}
 } // namespace
 
 AppRun::AppRun(const AppOptions& options) : options_(options) {}
@@ -94,7 +86,6 @@ std::optional<int> AppRun::Open(const char* argv0, std::ostream& err)
     platform::EngineOptions eo;
     eo.assetsDir = o.assetsDir.empty() ? FindAssets(argv0) : o.assetsDir;
     eo.dataDir = o.dataDir.empty() ? platform::PreferencesStore::DefaultDataDir() : o.dataDir;
-    platform::navmesh::KeepMeshesIn(NavMeshFolder(eo.assetsDir));
 
     if (!o.inputScript.empty())
     {
@@ -308,39 +299,4 @@ int AppRun::Finish(std::ostream& out, std::ostream& err)
         out << report.Str() << std::endl;
     }
     return loadFailure_.empty() ? 0 : 2;
-}
-
-int BakeNavMeshes(const AppOptions& o, const char* argv0, std::ostream& out, std::ostream& err)
-{
-    platform::EngineOptions eo;
-    eo.assetsDir = o.assetsDir.empty() ? FindAssets(argv0) : o.assetsDir;
-    // No stored progress: the park a fresh run loads (a saved one may have more obstacles).
-    eo.dataDir.clear();
-    const std::string folder = NavMeshFolder(eo.assetsDir);
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == ".navmesh")
-            fs::remove(e.path(), ec);
-    platform::navmesh::KeepMeshesIn(folder, true);
-    Random::Global().Seed(o.seed);
-    platform::Engine engine(eo);
-    RegisterGameTypes(engine);
-    int status = 0;
-    for (int i = 0; i < engine.Assets().SceneCount(); ++i)
-    {
-        if (!engine.LoadSceneNow(i))
-        {
-            err << "trampoline-park: " << engine.LoadFailure() << "\n";
-            status = 2;
-            continue;
-        }
-        const platform::NavMeshInfo& info = engine.Navigation().MeshInfo();
-        out << engine.ActiveSceneName() << ": " << info.polygons << " polygons in " << info.tiles << " tile"
-            << (info.tiles == 1 ? "" : "s") << "\n";
-    }
-    engine.Shutdown();
-    platform::navmesh::KeepMeshesIn({});
-    platform::Log::Flush();
-    out << "kept in " << folder << "\n";
-    return status;
 }

@@ -86,7 +86,3 @@ private:
     // why instead of playing on whatever scene was left standing.
     std::string loadFailure_;
 };
-
-// Builds the navigation mesh of every scene of the build, as a fresh run loads it, and keeps each
-// in the assets' navmesh folder (the meshes kept before are dropped first): --bake-navmesh.
-int BakeNavMeshes(const AppOptions& options, const char* argv0, std::ostream& out, std::ostream& err);

@@ -69,10 +69,6 @@ const char* UsageText()
            "                      then exit; needs no display\n"
            "  --at SECONDS        the time of the screenshot, paused time included (default 0: the first "
            "frame)\n"
-           "  --bake-navmesh      build every scene's navigation mesh into the assets' navmesh folder, "
-           "where\n"
-           "                      later runs load it rather than build it (after editing a scene), then "
-           "exit\n"
            "  --help              show this text\n"
            "\n"
            "Without --headless or --screenshot the game opens a window (540 x 960; F11 toggles fullscreen).\n"
@@ -105,8 +101,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             o.help = true;
         else if (a == "--headless")
             o.headless = true;
-        else if (a == "--bake-navmesh")
-            o.bakeNavMesh = true;
         else if (a == "--frames")
         {
             long n;

@@ -26,7 +26,6 @@ struct AppOptions
     std::string screenshot;  // render the frame at `screenshotAt` seconds of game time here, then exit
     double screenshotAt = 0;
     bool screenshotAtGiven = false;
-    bool bakeNavMesh = false; // build every scene's navigation mesh into the assets, then exit
     bool help = false;
 };
 

@@ -13,12 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -541,211 +536,6 @@ std::vector<TileOutput> BuildTiles(const BuildInput& in, const Plan& plan, const
         t.join();
     return tiles;
 }
-
-// Tiles into a Detour mesh: one piece (`tiled` null, one tile) or tiles added in tile order, so
-// that every polygon's reference is the same from build to build.
-BuildOutput Assemble(const dtNavMeshParams* tiled, std::vector<TileOutput>& tiles)
-{
-    BuildOutput out;
-    if (!tiled)
-    {
-        TileOutput& tile = tiles[0];
-        dtNavMesh* mesh = dtAllocNavMesh();
-        if (!mesh || dtStatusFailed(mesh->init(tile.data.get(), tile.dataSize, DT_TILE_FREE_DATA)))
-        {
-            dtFreeNavMesh(mesh);
-            out.error = "Detour could not load the mesh";
-            return out;
-        }
-        tile.data.release(); // the mesh owns it now
-        out.mesh = mesh;
-        out.polygons = tile.polygons;
-        out.vertices = tile.vertices;
-        out.tiles = 1;
-        return out;
-    }
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(tiled)))
-    {
-        dtFreeNavMesh(mesh);
-        out.error = "Detour could not make a mesh of " + std::to_string(tiled->maxTiles) + " tiles";
-        return out;
-    }
-    for (TileOutput& t : tiles)
-    {
-        if (!t.data)
-            continue;
-        if (dtStatusFailed(mesh->addTile(t.data.get(), t.dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
-        {
-            dtFreeNavMesh(mesh);
-            out = {};
-            out.error = "Detour could not load a tile of the mesh";
-            return out;
-        }
-        t.data.release(); // the mesh owns it now
-        out.polygons += t.polygons;
-        out.vertices += t.vertices;
-        ++out.tiles;
-    }
-    if (out.tiles == 0)
-    {
-        dtFreeNavMesh(mesh);
-        return out; // every bit of floor was cut away or too small: no mesh, and no error
-    }
-    out.mesh = mesh;
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Kept meshes
-// ---------------------------------------------------------------------------------------------
-
-struct KeptFolder
-{
-    std::string folder;
-    bool write = false;
-};
-
-KeptFolder& Kept()
-{
-    static KeptFolder kept;
-    return kept;
-}
-
-// Changes whenever what a file holds, or what the key covers, does.
-constexpr char KeptMagic[8] = {'T', 'P', 'N', 'A', 'V', 'M', 'S', '1'};
-
-// Everything the mesh is made from, byte for byte: the floor, the obstacles and the settings the
-// build reads (not the crowd's nor the thread count, which leave the mesh as it is).
-std::string KeyOf(const BuildInput& in, const NavMeshSettings& s)
-{
-    std::string key(KeptMagic, sizeof KeptMagic);
-    auto bytes = [&](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-    auto value = [&](auto v) { bytes(&v, sizeof v); };
-    value(int32_t(DT_NAVMESH_VERSION));
-    for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.maxSlope, s.maxClimb,
-                    s.minRegionArea, s.maxEdgeLength, s.tileSize})
-        value(f);
-    value(int32_t(s.partition));
-    value(uint8_t(s.detailMesh));
-    value(uint64_t(in.vertices.size()));
-    bytes(in.vertices.data(), in.vertices.size() * sizeof(float));
-    value(uint64_t(in.triangles.size()));
-    bytes(in.triangles.data(), in.triangles.size() * sizeof(int));
-    value(uint64_t(in.obstacles.size()));
-    for (const Footprint& f : in.obstacles)
-    {
-        value(uint64_t(f.xz.size()));
-        bytes(f.xz.data(), f.xz.size() * sizeof(float));
-        value(f.minY);
-        value(f.maxY);
-    }
-    return key;
-}
-
-std::string KeptPath(const std::string& key)
-{
-    uint64_t h = 14695981039346656037ull; // FNV-1a
-    for (unsigned char c : key)
-        h = (h ^ c) * 1099511628211ull;
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.navmesh", static_cast<unsigned long long>(h));
-    return (std::filesystem::path(Kept().folder) / name).string();
-}
-
-struct KeptMesh
-{
-    bool tiled = false;
-    dtNavMeshParams params{};
-    std::vector<TileOutput> tiles;
-};
-
-// The file: the key, whether the mesh is tiled (and Detour's parameters when it is), then each
-// tile's counts and Detour data, an empty tile with no data.
-void Keep(const std::string& key, const dtNavMeshParams* tiled, const std::vector<TileOutput>& tiles)
-{
-    if (!Kept().write)
-        return;
-    std::string file;
-    auto bytes = [&](const void* p, size_t n) { file.append(static_cast<const char*>(p), n); };
-    auto value = [&](auto v) { bytes(&v, sizeof v); };
-    value(uint64_t(key.size()));
-    file += key;
-    value(uint8_t(tiled != nullptr));
-    if (tiled)
-        value(*tiled);
-    value(uint32_t(tiles.size()));
-    for (const TileOutput& t : tiles)
-    {
-        value(int32_t(t.polygons));
-        value(int32_t(t.vertices));
-        value(int32_t(t.data ? t.dataSize : 0));
-        if (t.data)
-            bytes(t.data.get(), size_t(t.dataSize));
-    }
-    const std::string path = KeptPath(key), part = path + ".part";
-    std::error_code ec;
-    std::filesystem::create_directories(Kept().folder, ec);
-    {
-        std::ofstream f(part, std::ios::binary | std::ios::trunc);
-        f.write(file.data(), std::streamsize(file.size()));
-        if (!f)
-        {
-            Log::Error("Navigation mesh not kept: cannot write " + part);
-            return;
-        }
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec)
-        Log::Error("Navigation mesh not kept: cannot write " + path + ": " + ec.message());
-}
-
-// False when no file holds this key's mesh, or the file is cut short.
-bool LoadKept(const std::string& key, KeptMesh& out)
-{
-    std::ifstream f(KeptPath(key), std::ios::binary);
-    if (!f)
-        return false;
-    const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto bytes = [&](void* p, size_t n)
-    {
-        if (file.size() - at < n)
-            return false;
-        std::memcpy(p, file.data() + at, n);
-        at += n;
-        return true;
-    };
-    auto value = [&](auto& v) { return bytes(&v, sizeof v); };
-    uint64_t keySize = 0;
-    if (!value(keySize) || keySize != key.size() || file.compare(at, key.size(), key) != 0)
-        return false;
-    at += key.size();
-    uint8_t tiled = 0;
-    uint32_t count = 0;
-    if (!value(tiled) || (tiled && !value(out.params)) || !value(count) || count == 0 ||
-        (!tiled && count != 1) || (tiled && count != uint32_t(out.params.maxTiles)))
-        return false;
-    out.tiled = tiled != 0;
-    out.tiles.resize(count);
-    for (TileOutput& t : out.tiles)
-    {
-        int32_t polygons = 0, vertices = 0, size = 0;
-        if (!value(polygons) || !value(vertices) || !value(size) || size < 0 ||
-            file.size() - at < size_t(size))
-            return false;
-        t.polygons = polygons;
-        t.vertices = vertices;
-        if (size == 0)
-            continue;
-        t.data.reset(static_cast<unsigned char*>(dtAlloc(size_t(size), DT_ALLOC_PERM)));
-        if (!t.data)
-            return false;
-        bytes(t.data.get(), size_t(size));
-        t.dataSize = size;
-    }
-    return at == file.size() && (out.tiled || out.tiles[0].data);
-}
 } // namespace
 
 std::vector<float> ConvexHull(const std::vector<float>& points)
@@ -834,31 +624,11 @@ BuildInput Collect(const Scene& scene, const NavMeshSettings& settings)
     return in;
 }
 
-void KeepMeshesIn(std::string folder, bool write)
-{
-    Kept() = {std::move(folder), write};
-}
-
 BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
 {
     BuildOutput out;
     if (!in.HasFloor())
         return out;
-    const std::string key = Kept().folder.empty() ? std::string() : KeyOf(in, s);
-    if (!key.empty())
-    {
-        KeptMesh kept;
-        if (LoadKept(key, kept))
-        {
-            out = Assemble(kept.tiled ? &kept.params : nullptr, kept.tiles);
-            if (out.mesh)
-            {
-                out.kept = true;
-                return out;
-            }
-            out = {}; // a kept file Detour refuses is built afresh
-        }
-    }
     if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || s.agentRadius < 0)
     {
         out.error = "cell size, cell height and agent height must be positive";
@@ -928,33 +698,70 @@ BuildOutput Build(const BuildInput& in, const NavMeshSettings& s)
             return out;
         }
     }
-    std::vector<TileOutput> tiles;
-    dtNavMeshParams params{};
-    const bool tiled = plan.tileCells != 0;
-    if (!tiled)
+    if (plan.tileCells == 0)
     {
-        tiles.push_back(BuildTile(in, plan, cfg, 0, 0, s));
-        if (!tiles[0].error.empty())
-            out.error = std::move(tiles[0].error);
-        if (!tiles[0].data)
+        TileOutput tile = BuildTile(in, plan, cfg, 0, 0, s);
+        if (!tile.error.empty())
+            out.error = std::move(tile.error);
+        if (!tile.data)
             return out;
+        dtNavMesh* mesh = dtAllocNavMesh();
+        if (!mesh || dtStatusFailed(mesh->init(tile.data.get(), tile.dataSize, DT_TILE_FREE_DATA)))
+        {
+            dtFreeNavMesh(mesh);
+            out.error = "Detour could not load the mesh";
+            return out;
+        }
+        tile.data.release(); // the mesh owns it now
+        out.mesh = mesh;
+        out.polygons = tile.polygons;
+        out.vertices = tile.vertices;
+        out.tiles = 1;
+        return out;
     }
-    else
+
+    std::vector<TileOutput> tiles = BuildTiles(in, plan, s);
+    for (TileOutput& t : tiles)
+        if (!t.error.empty())
+        {
+            out.error = std::move(t.error);
+            return out;
+        }
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, cfg.bmin);
+    params.tileWidth = params.tileHeight = float(plan.tileCells) * cfg.cs;
+    params.maxTiles = plan.tilesX * plan.tilesZ;
+    params.maxPolys = 1 << (RefBits - plan.tileBits);
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || dtStatusFailed(mesh->init(&params)))
     {
-        tiles = BuildTiles(in, plan, s);
-        for (TileOutput& t : tiles)
-            if (!t.error.empty())
-            {
-                out.error = std::move(t.error);
-                return out;
-            }
-        rcVcopy(params.orig, cfg.bmin);
-        params.tileWidth = params.tileHeight = float(plan.tileCells) * cfg.cs;
-        params.maxTiles = plan.tilesX * plan.tilesZ;
-        params.maxPolys = 1 << (RefBits - plan.tileBits);
+        dtFreeNavMesh(mesh);
+        out.error = "Detour could not make a mesh of " + std::to_string(params.maxTiles) + " tiles";
+        return out;
     }
-    if (!key.empty())
-        Keep(key, tiled ? &params : nullptr, tiles);
-    return Assemble(tiled ? &params : nullptr, tiles);
+    // Added in tile order, so that every polygon's reference is the same from build to build.
+    for (TileOutput& t : tiles)
+    {
+        if (!t.data)
+            continue;
+        if (dtStatusFailed(mesh->addTile(t.data.get(), t.dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+        {
+            dtFreeNavMesh(mesh);
+            out = {};
+            out.error = "Detour could not load a tile of the mesh";
+            return out;
+        }
+        t.data.release(); // the mesh owns it now
+        out.polygons += t.polygons;
+        out.vertices += t.vertices;
+        ++out.tiles;
+    }
+    if (out.tiles == 0)
+    {
+        dtFreeNavMesh(mesh);
+        return out; // every bit of floor was cut away or too small: no mesh, and no error
+    }
+    out.mesh = mesh;
+    return out;
 }
 } // namespace platform::navmesh

@@ -55,15 +55,7 @@ struct BuildOutput
     int vertices = 0;
     int tiles = 0;     // tiles with polygons in them
     std::string error; // set when no mesh could be made from a non-empty input
-    bool kept = false; // loaded from a kept mesh, not built
 };
-
-// Meshes kept from earlier builds, in a folder, each filed under its build's input: a build
-// whose floor, obstacles and settings are, to the byte, those of a kept mesh loads that mesh
-// instead of running Recast. A level builds the same mesh on every load, and building it costs
-// more than the rest of its loading together. An empty folder keeps nothing (the default);
-// `write` also files there the mesh of every build that runs Recast.
-void KeepMeshesIn(std::string folder, bool write = false);
 
 // A floor wider or deeper than `settings.tileSize` is built in tiles, on up to
 // `settings.buildThreads` threads; the caller's thread adds them to the mesh in a fixed order.
