@@ -1,5 +1,8 @@
 #include "economy/CoinSpin.hpp"
 
+#include "platform/loop/Engine.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/scene/GameObject.hpp"
 #include "platform/scene/Transform.hpp"
 #include "platform/tween/TweenManager.hpp"
 
@@ -13,15 +16,18 @@ void CoinSpin::Add(Coin& coin, platform::TweenManager& tweens)
                      .SetLoops(-1, platform::LoopMode::Restart)
                      .Play();
     }
+    time_ = &coin.GetEngine().Time();
     platform::Transform& t = coin.Turning();
     const Quat from = turn_.Inverse() * t.LocalRotation();
+    const Turning turning{Ref<platform::Transform>(&t), from, &coin,
+                          Ref<platform::Renderer>(t.gameObject().GetComponent<platform::Renderer>())};
     if (coin.spinPlace_ < 0)
     {
         coin.spinPlace_ = static_cast<int>(turning_.size());
-        turning_.push_back({Ref<platform::Transform>(&t), from, &coin});
+        turning_.push_back(turning);
     }
     else
-        turning_[static_cast<size_t>(coin.spinPlace_)] = {Ref<platform::Transform>(&t), from, &coin};
+        turning_[static_cast<size_t>(coin.spinPlace_)] = turning;
 }
 
 void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
@@ -46,7 +52,14 @@ void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
 void CoinSpin::Turn(float degrees)
 {
     turn_ = Quat::AngleAxis(degrees, Vec3::Up());
+    // The clock runs before this frame's render list, so "drawn" means in the last frame's.
+    const uint64_t shown = time_ && time_->frameCount > 0 ? time_->frameCount - 1 : 0;
     for (Turning& t : turning_)
+    {
+        const platform::Renderer* mesh = t.mesh.Get();
+        if (mesh && mesh->DrawnFrame() < shown)
+            continue;
         if (platform::Transform* transform = t.transform.Get())
             transform->SetLocalRotation(turn_ * t.from);
+    }
 }

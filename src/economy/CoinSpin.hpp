@@ -17,8 +17,10 @@
 
 namespace platform
 {
+class Renderer;
 class TweenManager;
-}
+struct FrameTime;
+} // namespace platform
 
 class CoinSpin
 {
@@ -39,8 +41,12 @@ private:
         Ref<platform::Transform> transform;
         Quat from; // the rotation against the clock's
         Coin* coin;
+        // The coin's mesh: a coin that was not drawn last frame is not turned (its turn is
+        // absolute, so it shows the right one from its second frame back on screen).
+        Ref<platform::Renderer> mesh;
     };
     std::vector<Turning> turning_;
+    const platform::FrameTime* time_ = nullptr;
     TweenHandle clock_;
     Quat turn_ = Quat::Identity(); // the clock's at its last update
 };

@@ -7,7 +7,11 @@
 #include "common/Random.hpp"
 #include "economy/Coin.hpp"
 #include "economy/CoinStats.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RenderListBuilder.hpp"
 #include "platform/scene/Transform.hpp"
 #include "platform/tween/TweenManager.hpp"
 
@@ -155,6 +159,45 @@ TEST_F(CoinTest, WaitingCoinsTurnFromWhenEachLandedOnOneClockThatGoesWithTheLast
     scene().Destroy(&b.transform().Parent()->gameObject());
     Frames(1);
     EXPECT_EQ(tweens.ActiveCount(), 0u) << "the clock goes with the last waiting coin";
+}
+
+// A spin only shows: a waiting coin whose mesh the last render list left out (off screen, or no
+// list at all in a headless run) is not turned, and once drawn again it shows the clock's turn.
+TEST_F(CoinTest, ACoinOffScreenIsNotTurnedAndShowsTheClocksTurnOnceDrawnAgain)
+{
+    engine.Input().SetScreenSize(540, 960);
+    GameObject& eye = Make("Camera");
+    eye.transform().SetPosition({0, 8, -8});
+    eye.transform().LookAt({0, 0, 0});
+    eye.AddComponent<Camera>();
+    struct ListPass : EngineSystem
+    {
+        explicit ListPass(Engine& e) : builder(e) {}
+        void Render() override { builder.Build(list); }
+        RenderListBuilder builder;
+        RenderList list;
+    } pass(engine);
+    engine.AddSystem(&pass);
+
+    Coin& seen = MakeCoin();
+    Coin& away = MakeCoin();
+    for (Coin* coin : {&seen, &away})
+        coin->gameObject().AddComponent<MeshRenderer>().SetMesh("coin");
+    away.transform().Parent()->SetPosition({400, 0, 0});
+    auto yaw = [](Coin& coin) { return coin.transform().EulerAngles().y; };
+    Frames(1);
+    seen.PlayAnimRotate();
+    away.PlayAnimRotate();
+    Frames(25);
+    EXPECT_NEAR(yaw(seen), 90, 1);
+    EXPECT_NEAR(yaw(away), 0, 1e-3f) << "not drawn, not turned";
+
+    away.transform().Parent()->SetPosition({1, 0, 0});
+    Frames(1); // drawn at the end of this frame
+    Frames(1);
+    EXPECT_TRUE(SameRotation(away.transform().Rotation(), seen.transform().Rotation(), 0.1f))
+        << "the clock's turn, not where it stood";
+    engine.RemoveSystem(&pass);
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)

@@ -179,6 +179,7 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
     // The join order breaks ties in the draw order; after the sweep at the start of the build it
     // is the place in the roster.
     uint32_t next = 0;
+    const uint64_t frame = engine_->Time().frameCount;
     engine_->Rendering().Renderers().ForEach(
         [&](const Renderer& member)
         {
@@ -201,6 +202,7 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
                 visible = visible && plane.GetDistanceToPoint(centre) >= -radius;
             if (!visible)
                 return;
+            renderer->drawnFrame_ = frame;
             const float depth = Dot(centre - camPos, camForward);
             if (depth > radius && radius / depth * pixelsPerUnitAtOne < FarPixels)
                 mesh = near.far;

@@ -8,6 +8,7 @@
 #include "platform/render/Material.hpp"
 #include "platform/scene/Component.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace platform
@@ -35,6 +36,11 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
 
+    // The engine frame (`FrameTime::frameCount`) in which a render list last took this renderer
+    // in, past its culling; 0 while none has. Work that only shows, such as a turn nothing else
+    // reads, may wait while a renderer is not drawn: it is off screen, or nothing draws at all.
+    uint64_t DrawnFrame() const { return drawnFrame_; }
+
     void onEnabled() final;
     void onDisabled() final;
 
@@ -44,10 +50,12 @@ protected:
 private:
     friend void RegisterRenderTypes(Registry& registry);
     friend class RenderWorld;
+    friend class RenderListBuilder;
 
     std::string mesh_;
     Material material_;
     bool visible_ = true;
     int renderSlot_ = -1; // in the render world's roster
+    mutable uint64_t drawnFrame_ = 0;
 };
 } // namespace platform
