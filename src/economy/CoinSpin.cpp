@@ -1,6 +1,7 @@
 #include "economy/CoinSpin.hpp"
 
 #include "platform/loop/Engine.hpp"
+#include "platform/render/RenderWorld.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Transform.hpp"
@@ -17,17 +18,23 @@ void CoinSpin::Add(Coin& coin, platform::TweenManager& tweens)
                      .Play();
     }
     time_ = &coin.GetEngine().Time();
+    rendering_ = &coin.GetEngine().Rendering();
     platform::Transform& t = coin.Turning();
     const Quat from = turn_.Inverse() * t.LocalRotation();
-    const Turning turning{Ref<platform::Transform>(&t), from, &coin,
-                          Ref<platform::Renderer>(t.gameObject().GetComponent<platform::Renderer>())};
+    platform::Renderer* mesh = t.gameObject().GetComponent<platform::Renderer>();
+    const Turning turning{Ref<platform::Transform>(&t), from, &coin, Ref<platform::Renderer>(mesh),
+                          mesh == nullptr};
     if (coin.spinPlace_ < 0)
     {
         coin.spinPlace_ = static_cast<int>(turning_.size());
         turning_.push_back(turning);
     }
     else
+    {
+        meshless_ -= turning_[static_cast<size_t>(coin.spinPlace_)].meshless ? 1 : 0;
         turning_[static_cast<size_t>(coin.spinPlace_)] = turning;
+    }
+    meshless_ += turning.meshless ? 1 : 0;
 }
 
 void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
@@ -36,6 +43,7 @@ void CoinSpin::Remove(Coin& coin, platform::TweenManager& tweens)
     if (place < 0 || static_cast<size_t>(place) >= turning_.size() || turning_[size_t(place)].coin != &coin)
         return;
     coin.spinPlace_ = -1;
+    meshless_ -= turning_[size_t(place)].meshless ? 1 : 0;
     if (static_cast<size_t>(place) + 1 != turning_.size())
     {
         turning_[size_t(place)] = turning_.back();
@@ -54,10 +62,15 @@ void CoinSpin::Turn(float degrees)
     turn_ = Quat::AngleAxis(degrees, Vec3::Up());
     // The clock runs before this frame's render list, so "drawn" means in the last frame's.
     const uint64_t shown = time_ && time_->frameCount > 0 ? time_->frameCount - 1 : 0;
+    // Nothing drawn at all (a headless run): not one coin to look at, and thousands of them
+    // scattered in memory.
+    if (meshless_ == 0 && rendering_ && rendering_->ListFrame() < shown)
+        return;
     for (Turning& t : turning_)
     {
-        const platform::Renderer* mesh = t.mesh.Get();
-        if (mesh && mesh->DrawnFrame() < shown)
+        // A mesh gone since is drawn no more.
+        const platform::Renderer* mesh = t.meshless ? nullptr : t.mesh.Get();
+        if (!t.meshless && (!mesh || mesh->DrawnFrame() < shown))
             continue;
         if (platform::Transform* transform = t.transform.Get())
             transform->SetLocalRotation(turn_ * t.from);

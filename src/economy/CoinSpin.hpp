@@ -18,6 +18,7 @@
 namespace platform
 {
 class Renderer;
+class RenderWorld;
 class TweenManager;
 struct FrameTime;
 } // namespace platform
@@ -44,9 +45,12 @@ private:
         // The coin's mesh: a coin that was not drawn last frame is not turned (its turn is
         // absolute, so it shows the right one from its second frame back on screen).
         Ref<platform::Renderer> mesh;
+        bool meshless; // joined without one
     };
     std::vector<Turning> turning_;
+    size_t meshless_ = 0; // joined without a mesh: turned whether anything is drawn or not
     const platform::FrameTime* time_ = nullptr;
+    const platform::RenderWorld* rendering_ = nullptr;
     TweenHandle clock_;
     Quat turn_ = Quat::Identity(); // the clock's at its last update
 };

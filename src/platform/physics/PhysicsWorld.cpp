@@ -52,6 +52,10 @@ enum class EventKind : uint8_t
 struct Proxy
 {
     Collider* collider = nullptr;
+    // A component never changes object: kept here, each step does not go through the collider
+    // and its object to a transform scattered in memory.
+    const GameObject* object = nullptr;
+    const Transform* transform = nullptr;
     ObjectId id;
     uint64_t serial = 0; // join order; the earlier collider is a pair's first side
     uint32_t pairCount = 0;
@@ -532,6 +536,8 @@ void PhysicsWorld::Join(Collider& c)
     Proxy& p = s.proxies[slot];
     p = Proxy{};
     p.collider = &c;
+    p.object = &c.gameObject();
+    p.transform = &c.transform();
     p.id = c.TrackId();
     p.serial = ++s.serial;
     p.fresh = true;
@@ -698,7 +704,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         const Collider& c = *p.collider;
         // Most colliders stand still: compare what the shape is made from before making it, and
         // a world matrix not recomputed since it was last read is not even read.
-        const Transform& t = c.transform();
+        const Transform& t = *p.transform;
         State::Placement& placed = s.placements[i];
         bool placedSame = !p.fresh && t.WorldUnchangedSince(placed.version);
         const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
@@ -777,7 +783,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         const uint32_t stamp = s.queryStamp;
         s.stamps[q] = stamp;
         const Proxy& pq = s.proxies[q];
-        const GameObject* oq = &pq.collider->gameObject();
+        const GameObject* oq = pq.object;
         auto visit = [&](uint32_t c)
         {
             if (s.stamps[c] == stamp)
@@ -790,7 +796,7 @@ void PhysicsWorld::PhysicsStep(float dt)
                 return;
             if (!s.boxes[q].Intersects(s.boxes[c]))
                 return;
-            if ((pq.body >= 0 && pq.body == pc.body) || oq == &pc.collider->gameObject())
+            if ((pq.body >= 0 && pq.body == pc.body) || oq == pc.object)
                 return;
             if (pq.trigger || pc.trigger)
                 s.triggerCandidates.push_back({q, c});

@@ -180,6 +180,7 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
     // is the place in the roster.
     uint32_t next = 0;
     const uint64_t frame = engine_->Time().frameCount;
+    engine_->Rendering().listFrame_ = frame;
     engine_->Rendering().Renderers().ForEach(
         [&](const Renderer& member)
         {

@@ -37,6 +37,9 @@ public:
     size_t RendererCount() const { return renderers_.Size(); }
     size_t ParticleSystemCount() const { return particles_.Size(); }
     size_t CameraCount() const { return cameras_.Size(); }
+    // The frame whose render list was built last (0 before the first): no renderer was drawn in
+    // a later one. A headless run builds none.
+    uint64_t ListFrame() const { return listFrame_; }
 
     // Closes the holes members left, so that a frame's walks skip none.
     void Sweep();
@@ -45,6 +48,7 @@ private:
     friend class Camera;
     friend class ParticleSystem;
     friend class Renderer;
+    friend class RenderListBuilder;
 
     void Join(Renderer& r);
     void Leave(Renderer& r);
@@ -56,5 +60,6 @@ private:
     Roster<Renderer, &Renderer::renderSlot_> renderers_;
     Roster<ParticleSystem, &ParticleSystem::renderSlot_> particles_;
     Roster<Camera, &Camera::renderSlot_> cameras_;
+    uint64_t listFrame_ = 0;
 };
 } // namespace platform

@@ -107,12 +107,13 @@ private:
     mutable bool localDirty_ = true;   // local_ is behind the local values
     mutable bool derivedDirty_ = true; // worldRotation_ and lossyScale_ are behind world_
     mutable bool inverseDirty_ = true; // inverse_ is behind world_
+    // Beside `dirty_`: a cache that only asks whether the matrix moved reads one line.
+    mutable uint32_t worldVersion_ = 0; // world_ recomputed
     mutable Mat4 local_;
     mutable Mat4 world_;
     mutable Mat4 inverse_;
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_{1, 1, 1};
-    mutable uint32_t worldVersion_ = 0; // world_ recomputed
     static inline uint64_t hierarchyChanges_ = 0;
 };
 } // namespace platform
