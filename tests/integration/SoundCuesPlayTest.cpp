@@ -121,7 +121,7 @@ Recorded PlayLevelOne()
     }
     r.wins = wins.Won();
     r.totals.End(engine);
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
     return r;
 }
 

@@ -123,7 +123,9 @@ void Log::Flush()
     std::fflush(stderr);
 }
 
-LogCapture::LogCapture() : echo_(Log::Echo())
+LogCapture::LogCapture()
+    : echo_(Log::Echo()), before_{Log::Count(LogLevel::Info), Log::Count(LogLevel::Warning),
+                                  Log::Count(LogLevel::Error)}
 {
     Log::SetEcho(false);
     Log::Clear();

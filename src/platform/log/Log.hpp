@@ -60,8 +60,12 @@ public:
     const std::vector<LogEntry>& Entries() const { return Log::Entries(); }
     bool Contains(std::string_view fragment) const;
     int CountOf(std::string_view text) const { return Log::CountOf(text); }
+    // Lines logged at this level since the capture began (Log::Count is since start, which
+    // depends on whatever ran before in the same process).
+    int Count(LogLevel level) const { return Log::Count(level) - before_[static_cast<size_t>(level)]; }
 
 private:
     bool echo_;
+    int before_[3];
 };
 } // namespace platform

@@ -97,7 +97,7 @@ TEST_F(AudioTest, TheNullDeviceMixesNothingButVoicesStillEndOnTime)
     Frames(2);
     EXPECT_FALSE(audio.IsPlaying(blip)) << "0.1 s long";
     EXPECT_TRUE(audio.IsPlaying(hum)) << "loops";
-    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
 TEST(FrameClock, EveryFrameIsCountedInWholeSamplesAndAFrameOfDaysIsHeardForASecondAtMost)
