@@ -1,6 +1,8 @@
 #include "guidance/Bildboard.hpp"
 
+#include "platform/loop/Engine.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/RenderWorld.hpp"
 #include "platform/scene/Transform.hpp"
 
 #include <cstring>
@@ -9,7 +11,13 @@ namespace SpringmoorCode
 {
 void Bildboard::onLateFrame()
 {
-    platform::Camera* camera = platform::Camera::Main(GetEngine());
+    platform::Engine& engine = GetEngine();
+    // Only what is drawn needs to face anyone: with nothing drawing the frames (a headless run)
+    // a park's hundreds of labels and mood faces are left as they are. Turns are absolute, and
+    // this runs before the frame is drawn, so the first frame drawn shows the board right.
+    if (!engine.Rendering().Viewed())
+        return;
+    platform::Camera* camera = platform::Camera::Main(engine);
     if (!camera)
         return;
     platform::Transform& t = transform();

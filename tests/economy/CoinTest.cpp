@@ -1,6 +1,7 @@
 // Coins: the drop to a spot around the trampoline, the spin, and the pick-up by the player's
 // real coin trigger, which may take a coin only once it has landed and only once.
 #include "../platform/EngineFixture.hpp"
+#include "../platform/render/DrawnFrames.hpp"
 
 #include "characters/CoinTrigger.hpp"
 #include "characters/PlayerController.hpp"
@@ -11,7 +12,6 @@
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/MeshRenderer.hpp"
-#include "platform/render/RenderListBuilder.hpp"
 #include "platform/scene/Transform.hpp"
 #include "platform/tween/TweenManager.hpp"
 
@@ -170,14 +170,7 @@ TEST_F(CoinTest, ACoinOffScreenIsNotTurnedAndShowsTheClocksTurnOnceDrawnAgain)
     eye.transform().SetPosition({0, 8, -8});
     eye.transform().LookAt({0, 0, 0});
     eye.AddComponent<Camera>();
-    struct ListPass : EngineSystem
-    {
-        explicit ListPass(Engine& e) : builder(e) {}
-        void Render() override { builder.Build(list); }
-        RenderListBuilder builder;
-        RenderList list;
-    } pass(engine);
-    engine.AddSystem(&pass);
+    testing_support::DrawnFrames drawn(engine);
 
     Coin& seen = MakeCoin();
     Coin& away = MakeCoin();
@@ -197,7 +190,6 @@ TEST_F(CoinTest, ACoinOffScreenIsNotTurnedAndShowsTheClocksTurnOnceDrawnAgain)
     Frames(1);
     EXPECT_TRUE(SameRotation(away.transform().Rotation(), seen.transform().Rotation(), 0.1f))
         << "the clock's turn, not where it stood";
-    engine.RemoveSystem(&pass);
 }
 
 TEST_F(CoinTest, TheLandingSpotLiesWithinTheRadiusBand)

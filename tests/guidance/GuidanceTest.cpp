@@ -1,5 +1,6 @@
 // The billboard following the main camera's view direction, and the one-shot effect that
 // destroys its object once its animation has been entered and then left.
+#include "../platform/render/DrawnFrames.hpp"
 #include "guidance/Bildboard.hpp"
 #include "guidance/DestroyAfterAnimation.hpp"
 #include "guidance/GuidanceTypes.hpp"
@@ -22,6 +23,7 @@
 namespace
 {
 using namespace platform;
+using testing_support::DrawnFrames;
 
 constexpr float Dt = 0.02f;
 
@@ -96,6 +98,7 @@ void ExpectNear(Vec3 a, Vec3 b)
 
 TEST_F(GuidanceTest, ABillboardLooksTheWayTheCameraLooksAndStaysWhereItIs)
 {
+    DrawnFrames drawn(engine);
     GameObject& cam = scene().CreateObject("Camera");
     cam.AddComponent<Camera>().isMain = true;
     GameObject& board = scene().CreateObject("Board");
@@ -121,6 +124,7 @@ TEST_F(GuidanceTest, ABillboardLooksTheWayTheCameraLooksAndStaysWhereItIs)
 
 TEST_F(GuidanceTest, ABillboardUnderAStillCameraTurnsBackWhateverTurnedItOrItsParent)
 {
+    DrawnFrames drawn(engine);
     GameObject& cam = scene().CreateObject("Camera");
     cam.AddComponent<Camera>().isMain = true;
     cam.transform().SetRotation(Quat::Euler(30, 60, 0));
@@ -144,6 +148,31 @@ TEST_F(GuidanceTest, ABillboardUnderAStillCameraTurnsBackWhateverTurnedItOrItsPa
         ExpectNear(board.transform().Forward(), forward);
         EXPECT_NEAR(board.transform().Right().y, 0, 1e-4f);
     }
+}
+
+TEST_F(GuidanceTest, ABillboardIsNotTurnedWhileNothingIsDrawnAndIsRightInTheFirstFrameDrawn)
+{
+    GameObject& cam = scene().CreateObject("Camera");
+    cam.AddComponent<Camera>().isMain = true;
+    cam.transform().SetRotation(Quat::Euler(20, 70, 0));
+    GameObject& board = scene().CreateObject("Board");
+    board.AddComponent<SpringmoorCode::Bildboard>();
+    const Vec3 forward = cam.transform().Forward();
+    {
+        DrawnFrames drawn(engine);
+        Frames(1);
+        ExpectNear(board.transform().Forward(), forward);
+    }
+
+    // Nothing draws from here (a headless run): the view turns, the board does not.
+    cam.transform().SetRotation(Quat::Euler(10, -30, 0));
+    Frames(3);
+    ExpectNear(board.transform().Forward(), forward);
+
+    SCOPED_TRACE("right in the first frame drawn");
+    DrawnFrames drawn(engine);
+    Frames(1);
+    ExpectNear(board.transform().Forward(), cam.transform().Forward());
 }
 
 TEST_F(GuidanceTest, ABillboardWithoutACameraIsLeftAlone)

@@ -10,6 +10,7 @@
 //
 // Buying every trampoline of a level visits its zones wherever the level puts them, so those runs
 // steer with the fixture's closed-loop driver instead.
+#include "../platform/render/DrawnFrames.hpp"
 #include "LevelFixture.hpp"
 
 #include "economy/UpgradeController.hpp"
@@ -255,6 +256,7 @@ TEST_F(LevelPlay, TheStartOfLevel1ShowsTheFirstPriceAndThePumpOnAPhoneScreen)
     {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         engine.Input().SetScreenSize(width, height);
+        testing_support::DrawnFrames drawn(engine); // the price turns to the camera only when drawn
         ASSERT_TRUE(engine.LoadSceneNow("Level1"));
         Frames(30);
         const Camera& camera = *Camera::Main(engine);

@@ -1,6 +1,8 @@
 #include "platform/render/GLRenderer.hpp"
 
 #include "platform/input/InputSystem.hpp"
+#include "platform/loop/Engine.hpp"
+#include "platform/render/RenderWorld.hpp"
 
 #include <chrono>
 
@@ -9,11 +11,20 @@ namespace platform
 GLRenderer::GLRenderer(Engine& engine, RenderSettings settings)
     : engine_(&engine), builder_(engine, std::move(settings.fontPath)), gl_(settings.gles, settings.samples)
 {
+    engine_->Rendering().AddViewer();
 }
 
 GLRenderer::~GLRenderer()
 {
+    SetDrawing(false);
     engine_->RemoveSystem(this);
+}
+
+void GLRenderer::SetDrawing(bool drawing)
+{
+    if (drawing != drawing_)
+        drawing ? engine_->Rendering().AddViewer() : engine_->Rendering().RemoveViewer();
+    drawing_ = drawing;
 }
 
 std::string GLRenderer::Description() const

@@ -44,7 +44,7 @@ public:
     void SetOffscreen(bool offscreen) { offscreen_ = offscreen; }
     bool Offscreen() const { return offscreen_; }
     // Off: the render pass draws nothing (a screenshot run skips the frames before its moment).
-    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    void SetDrawing(bool drawing);
     bool Drawing() const { return drawing_; }
     // The debug overlay over the frame: the navigation mesh, every enabled collider as a wire box
     // (triggers yellow), and the frame time and object counts top left. F1 in a frame's input

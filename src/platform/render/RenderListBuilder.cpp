@@ -138,6 +138,7 @@ void RenderListBuilder::Build(RenderList& list, const RenderListOptions& options
     list.height = input.ScreenHeight();
     list.screenProj = Ortho(float(list.width), float(list.height));
     engine_->Rendering().Sweep();
+    engine_->Rendering().listFrame_ = engine_->Time().frameCount;
 
     const Camera* camera = engine_->Rendering().MainCamera();
     list.hasCamera = camera != nullptr;
@@ -180,7 +181,6 @@ void RenderListBuilder::Meshes(RenderList& list, const Camera& camera)
     // is the place in the roster.
     uint32_t next = 0;
     const uint64_t frame = engine_->Time().frameCount;
-    engine_->Rendering().listFrame_ = frame;
     engine_->Rendering().Renderers().ForEach(
         [&](const Renderer& member)
         {

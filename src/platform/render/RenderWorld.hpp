@@ -40,6 +40,12 @@ public:
     // The frame whose render list was built last (0 before the first): no renderer was drawn in
     // a later one. A headless run builds none.
     uint64_t ListFrame() const { return listFrame_; }
+    // Something draws this engine's frames from now on (a window, the frame a screenshot keeps,
+    // a test's list builder): what only a viewer sees, such as a billboard facing the camera, is
+    // kept up only while there is one. Counted, so that each viewer adds and removes itself.
+    bool Viewed() const { return viewers_ > 0; }
+    void AddViewer() { ++viewers_; }
+    void RemoveViewer() { viewers_ -= viewers_ > 0 ? 1 : 0; }
 
     // Closes the holes members left, so that a frame's walks skip none.
     void Sweep();
@@ -61,5 +67,6 @@ private:
     Roster<ParticleSystem, &ParticleSystem::renderSlot_> particles_;
     Roster<Camera, &Camera::renderSlot_> cameras_;
     uint64_t listFrame_ = 0;
+    int viewers_ = 0;
 };
 } // namespace platform
