@@ -48,11 +48,37 @@ collision::WorldShape Collider::ComputeWorldShape() const
     return ShapeAt(transform().LocalToWorld());
 }
 
-void BoxCollider::GetShapeParams(ShapeParams& out) const
+void Collider::GetShapeParams(ShapeParams& out) const
 {
-    out[0] = center.x, out[1] = center.y, out[2] = center.z;
-    out[3] = size.x, out[4] = size.y, out[5] = size.z;
-    out[6] = out[7] = 0;
+    switch (shapeType_)
+    {
+    case ShapeType::Box:
+    {
+        const auto& box = static_cast<const BoxCollider&>(*this);
+        out[0] = box.center.x, out[1] = box.center.y, out[2] = box.center.z;
+        out[3] = box.size.x, out[4] = box.size.y, out[5] = box.size.z;
+        out[6] = out[7] = 0;
+        return;
+    }
+    case ShapeType::Sphere:
+    {
+        const auto& sphere = static_cast<const SphereCollider&>(*this);
+        out[0] = sphere.center.x, out[1] = sphere.center.y, out[2] = sphere.center.z;
+        out[3] = sphere.radius;
+        out[4] = out[5] = out[6] = out[7] = 0;
+        return;
+    }
+    case ShapeType::Capsule:
+    {
+        const auto& capsule = static_cast<const CapsuleCollider&>(*this);
+        out[0] = capsule.center.x, out[1] = capsule.center.y, out[2] = capsule.center.z;
+        out[3] = capsule.radius;
+        out[4] = capsule.height;
+        out[5] = float(capsule.direction);
+        out[6] = out[7] = 0;
+        return;
+    }
+    }
 }
 
 collision::WorldShape BoxCollider::ShapeAt(const Mat4& m) const
@@ -60,25 +86,9 @@ collision::WorldShape BoxCollider::ShapeAt(const Mat4& m) const
     return collision::MakeBox(m, center, size);
 }
 
-void SphereCollider::GetShapeParams(ShapeParams& out) const
-{
-    out[0] = center.x, out[1] = center.y, out[2] = center.z;
-    out[3] = radius;
-    out[4] = out[5] = out[6] = out[7] = 0;
-}
-
 collision::WorldShape SphereCollider::ShapeAt(const Mat4& m) const
 {
     return collision::MakeSphere(m, center, radius);
-}
-
-void CapsuleCollider::GetShapeParams(ShapeParams& out) const
-{
-    out[0] = center.x, out[1] = center.y, out[2] = center.z;
-    out[3] = radius;
-    out[4] = height;
-    out[5] = float(direction);
-    out[6] = out[7] = 0;
 }
 
 collision::WorldShape CapsuleCollider::ShapeAt(const Mat4& m) const

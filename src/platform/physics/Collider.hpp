@@ -54,36 +54,46 @@ public:
     void onDisabled() final;
 
 protected:
+    enum class ShapeType : uint8_t
+    {
+        Box,
+        Sphere,
+        Capsule,
+    };
+    explicit Collider(ShapeType type) : shapeType_(type) {}
+
     // The fields that size the shape, padded with zeros: the physics world compares them with
-    // the last step's to skip colliders that did not change.
+    // the last step's to skip colliders that did not change. Not virtual: every step asks every
+    // collider, and the table pointer lies a cache line away from the fields.
     using ShapeParams = float[8];
-    virtual void GetShapeParams(ShapeParams& out) const = 0;
+    void GetShapeParams(ShapeParams& out) const;
     virtual collision::WorldShape ShapeAt(const Mat4& localToWorld) const = 0;
 
 private:
     friend class PhysicsWorld;
+    const ShapeType shapeType_;
     ColliderHandle slot_; // in the physics world while this collider is in it
 };
 
 class BoxCollider final : public Collider
 {
 public:
+    BoxCollider() : Collider(ShapeType::Box) {}
     Vec3 center;
     Vec3 size{1, 1, 1};
 
 protected:
-    void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 
 class SphereCollider final : public Collider
 {
 public:
+    SphereCollider() : Collider(ShapeType::Sphere) {}
     Vec3 center;
     float radius = 0.5f;
 
 protected:
-    void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 
@@ -92,6 +102,7 @@ class CapsuleCollider final : public Collider
 public:
     static constexpr int AxisX = 0, AxisY = 1, AxisZ = 2;
 
+    CapsuleCollider() : Collider(ShapeType::Capsule) {}
     Vec3 center;
     float radius = 0.5f;
     // End to end, caps included; a height below twice the radius makes a sphere.
@@ -99,7 +110,6 @@ public:
     int direction = AxisY;
 
 protected:
-    void GetShapeParams(ShapeParams& out) const override;
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
 };
 } // namespace platform

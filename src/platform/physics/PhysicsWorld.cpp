@@ -138,14 +138,16 @@ struct PhysicsWorld::State
 {
     SlotPool<Proxy, ColliderTag> proxies; // the arrays below run beside it, slot for slot
     std::vector<WorldShape> shapes;
+    // What each shape was last taken from. Every step reads what a still collider is checked
+    // by, so that part is kept apart from the matrix, read only once the transform moved.
     struct Placement
     {
-        Mat4 localToWorld;
         Collider::ShapeParams params;
         uint32_t version = 0; // the transform's WorldVersion() when last read
     };
-    std::vector<Placement> placements; // what each shape was last taken from
-    std::vector<Bounds> boxes;         // shape bounds grown by half the touch slop
+    std::vector<Placement> placements;
+    std::vector<Mat4> placedMatrices;
+    std::vector<Bounds> boxes; // shape bounds grown by half the touch slop
     std::vector<uint32_t> stamps;
 
     SlotPool<Body, RigidbodyTag> bodies;
@@ -524,6 +526,7 @@ void PhysicsWorld::Join(Collider& c)
     {
         s.shapes.emplace_back();
         s.placements.emplace_back();
+        s.placedMatrices.emplace_back();
         s.boxes.emplace_back();
         s.stamps.push_back(0);
         s.inStill.push_back(0);
@@ -711,7 +714,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         if (m)
         {
             placed.version = t.WorldVersion();
-            placedSame = !p.fresh && std::memcmp(m, &placed.localToWorld, sizeof(Mat4)) == 0;
+            placedSame = !p.fresh && std::memcmp(m, &s.placedMatrices[i], sizeof(Mat4)) == 0;
         }
         Collider::ShapeParams params;
         c.GetShapeParams(params);
@@ -739,7 +742,7 @@ void PhysicsWorld::PhysicsStep(float dt)
         {
             if (!m)
                 m = &t.LocalToWorld();
-            placed.localToWorld = *m;
+            s.placedMatrices[i] = *m;
             std::memcpy(placed.params, params, sizeof(params));
             s.shapes[i] = c.ShapeAt(*m);
             Bounds box = s.shapes[i].bounds;
