@@ -27,6 +27,8 @@ protected:
         InputScriptPlayer input(std::move(script));
         input.Start(engine);
         engine.Input().SetScreenSize(540, 960);
+        // Seen, as in a window: the labels turn to the camera while the tutorial plays.
+        engine.Rendering().AddViewer();
         ASSERT_TRUE(engine.LoadSceneNow("Level1"));
         park.BuyEveryOther(engine);
         while (Now() < 20)
