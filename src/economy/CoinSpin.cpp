@@ -62,9 +62,9 @@ void CoinSpin::Turn(float degrees)
     turn_ = Quat::AngleAxis(degrees, Vec3::Up());
     // The clock runs before this frame's render list, so "drawn" means in the last frame's.
     const uint64_t shown = time_ && time_->frameCount > 0 ? time_->frameCount - 1 : 0;
-    // Nothing drawn at all (a headless run): not one coin to look at, and thousands of them
+    // Nothing draws the frames (a headless run): not one coin to look at, and thousands of them
     // scattered in memory.
-    if (meshless_ == 0 && rendering_ && rendering_->ListFrame() < shown)
+    if (meshless_ == 0 && rendering_ && !rendering_->Viewed())
         return;
     for (Turning& t : turning_)
     {

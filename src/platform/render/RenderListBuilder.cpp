@@ -138,7 +138,6 @@ void RenderListBuilder::Build(RenderList& list, const RenderListOptions& options
     list.height = input.ScreenHeight();
     list.screenProj = Ortho(float(list.width), float(list.height));
     engine_->Rendering().Sweep();
-    engine_->Rendering().listFrame_ = engine_->Time().frameCount;
 
     const Camera* camera = engine_->Rendering().MainCamera();
     list.hasCamera = camera != nullptr;

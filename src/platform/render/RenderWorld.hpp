@@ -37,9 +37,6 @@ public:
     size_t RendererCount() const { return renderers_.Size(); }
     size_t ParticleSystemCount() const { return particles_.Size(); }
     size_t CameraCount() const { return cameras_.Size(); }
-    // The frame whose render list was built last (0 before the first): no renderer was drawn in
-    // a later one. A headless run builds none.
-    uint64_t ListFrame() const { return listFrame_; }
     // Something draws this engine's frames from now on (a window, the frame a screenshot keeps,
     // a test's list builder): what only a viewer sees, such as a billboard facing the camera, is
     // kept up only while there is one. Counted, so that each viewer adds and removes itself.
@@ -54,7 +51,6 @@ private:
     friend class Camera;
     friend class ParticleSystem;
     friend class Renderer;
-    friend class RenderListBuilder;
 
     void Join(Renderer& r);
     void Leave(Renderer& r);
@@ -66,7 +62,6 @@ private:
     Roster<Renderer, &Renderer::renderSlot_> renderers_;
     Roster<ParticleSystem, &ParticleSystem::renderSlot_> particles_;
     Roster<Camera, &Camera::renderSlot_> cameras_;
-    uint64_t listFrame_ = 0;
     int viewers_ = 0;
 };
 } // namespace platform

@@ -1,5 +1,6 @@
-// A render list built at the end of every frame, as a window does: what only the viewer sees
-// (billboards facing the camera, waiting coins spinning) moves only while lists are built.
+// A render list built at the end of every frame, as a window does, by a viewer of the render
+// world: what only a viewer sees (billboards facing the camera, waiting coins spinning) moves
+// only while there is one.
 #pragma once
 
 #include "platform/loop/Engine.hpp"
