@@ -69,6 +69,11 @@ struct Proxy
     // these look for neighbours, and a pair of two unmoved colliders keeps last step's answer.
     bool moved = false;
     bool fresh = true; // joined since the last step
+    // The transform tells the world when its matrix may have moved (Transform::Watch); the
+    // colliders of one transform are chained from the one it names. Unwatched ones (another
+    // system watches the transform) are read every step.
+    bool watched = false;
+    int32_t nextOnTransform = -1;
 };
 
 struct Body
@@ -147,6 +152,53 @@ struct PhysicsWorld::State
     };
     std::vector<Placement> placements;
     std::vector<Mat4> placedMatrices;
+    std::vector<uint8_t> worldMoved; // told so since the transform was last read
+
+    struct TransformWatch final : Transform::Watcher
+    {
+        explicit TransformWatch(State& state) : s(&state) {}
+        void WorldMayChange(uint32_t head) override
+        {
+            for (int32_t i = int32_t(head); i >= 0; i = s->proxies[uint32_t(i)].nextOnTransform)
+                s->worldMoved[uint32_t(i)] = 1;
+        }
+        State* s;
+    } watch{*this};
+
+    void WatchTransform(uint32_t slot)
+    {
+        Proxy& p = proxies[slot];
+        const Transform& t = *p.transform;
+        const bool chained = t.WatchedBy() == &watch;
+        p.nextOnTransform = chained ? int32_t(t.WatchCookie()) : -1;
+        p.watched = t.Watch(watch, slot);
+        worldMoved[slot] = 1;
+    }
+
+    void UnwatchTransform(uint32_t slot)
+    {
+        Proxy& p = proxies[slot];
+        if (!p.watched)
+            return;
+        const Transform& t = *p.transform;
+        const int32_t head = int32_t(t.WatchCookie());
+        if (head == int32_t(slot))
+        {
+            if (p.nextOnTransform >= 0)
+                t.Watch(watch, uint32_t(p.nextOnTransform));
+            else
+                t.Unwatch(watch);
+        }
+        else
+            for (int32_t i = head; i >= 0; i = proxies[uint32_t(i)].nextOnTransform)
+                if (proxies[uint32_t(i)].nextOnTransform == int32_t(slot))
+                {
+                    proxies[uint32_t(i)].nextOnTransform = p.nextOnTransform;
+                    break;
+                }
+        p.watched = false;
+        p.nextOnTransform = -1;
+    }
     std::vector<Bounds> boxes; // shape bounds grown by half the touch slop
     std::vector<uint32_t> stamps;
 
@@ -256,6 +308,7 @@ struct PhysicsWorld::State
 
     void FreeProxy(ColliderHandle h)
     {
+        UnwatchTransform(h.index);
         proxies[h.index] = Proxy{};
         pairsOf[h.index].clear();
         inStill[h.index] = 0;
@@ -473,7 +526,10 @@ PhysicsWorld::~PhysicsWorld()
     // Whatever is still registered outlives the world only on a torn-down engine; cut the links.
     for (uint32_t i = 0; i < s_->proxies.Size(); ++i)
         if (Proxy& p = s_->proxies[i]; p.collider && liveness::IsAlive(p.id))
+        {
+            s_->UnwatchTransform(i);
             p.collider->slot_ = {};
+        }
     for (uint32_t i = 0; i < s_->bodies.Size(); ++i)
         if (Body& b = s_->bodies[i]; b.rb)
             b.rb->slot_ = {};
@@ -527,6 +583,7 @@ void PhysicsWorld::Join(Collider& c)
         s.shapes.emplace_back();
         s.placements.emplace_back();
         s.placedMatrices.emplace_back();
+        s.worldMoved.push_back(1);
         s.boxes.emplace_back();
         s.stamps.push_back(0);
         s.inStill.push_back(0);
@@ -544,6 +601,7 @@ void PhysicsWorld::Join(Collider& c)
     p.id = c.TrackId();
     p.serial = ++s.serial;
     p.fresh = true;
+    s.WatchTransform(slot);
     s.stamps[slot] = 0;
     s.inStill[slot] = 0;
     c.slot_ = h;
@@ -709,7 +767,10 @@ void PhysicsWorld::PhysicsStep(float dt)
         // a world matrix not recomputed since it was last read is not even read.
         const Transform& t = *p.transform;
         State::Placement& placed = s.placements[i];
-        bool placedSame = !p.fresh && t.WorldUnchangedSince(placed.version);
+        // Read last step and not told of a change since: the transform stands as it was read.
+        bool placedSame =
+            !p.fresh && ((p.watched && !s.worldMoved[i]) || t.WorldUnchangedSince(placed.version));
+        s.worldMoved[i] = 0;
         const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
         if (m)
         {

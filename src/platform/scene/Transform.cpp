@@ -113,8 +113,25 @@ void Transform::MarkDirty()
     if (dirty_)
         return;
     dirty_ = true;
+    if (watcher_)
+        watcher_->WorldMayChange(watchCookie_);
     for (Transform* c : children_)
         c->MarkDirty();
+}
+
+bool Transform::Watch(Watcher& watcher, uint32_t cookie) const
+{
+    if (watcher_ && watcher_ != &watcher)
+        return false;
+    watcher_ = &watcher;
+    watchCookie_ = cookie;
+    return true;
+}
+
+void Transform::Unwatch(const Watcher& watcher) const
+{
+    if (watcher_ == &watcher)
+        watcher_ = nullptr;
 }
 
 void Transform::Refresh() const

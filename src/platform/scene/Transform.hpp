@@ -83,6 +83,22 @@ public:
     // Moves whenever any transform's parent changes, for caches of what lies above a transform.
     static uint64_t HierarchyChanges() { return hierarchyChanges_; }
 
+    // One system may be told the moment this transform's world matrix falls behind (its own
+    // values or a parent's changed), so that it need not read the transforms that stood still.
+    // The cookie is the watcher's own; a second watcher is refused.
+    class Watcher
+    {
+    public:
+        virtual void WorldMayChange(uint32_t cookie) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    bool Watch(Watcher& watcher, uint32_t cookie) const;
+    void Unwatch(const Watcher& watcher) const;
+    const Watcher* WatchedBy() const { return watcher_; }
+    uint32_t WatchCookie() const { return watchCookie_; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -115,5 +131,7 @@ private:
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_{1, 1, 1};
     static inline uint64_t hierarchyChanges_ = 0;
+    mutable Watcher* watcher_ = nullptr;
+    mutable uint32_t watchCookie_ = 0;
 };
 } // namespace platform

@@ -629,3 +629,53 @@ TEST_F(TriggerTest, AStillColliderSeesItsNewBodyAndAMoveWhoeverReadTheMatrixFirs
     Frames(1);
     EXPECT_EQ(Take(), (Trace{"post.exit(zone)@6"}));
 }
+
+// A still collider's transform is not read while it has told the world nothing; every way of
+// moving one must still be seen: colliders sharing an object (one of them gone since), a collider
+// under a parent that moves, and an object some other system watches (read every step instead).
+TEST_F(TriggerTest, EveryStillColliderSeesItsMoveWhateverShareOrWatchOfItsTransform)
+{
+    struct OtherWatcher final : Transform::Watcher
+    {
+        void WorldMayChange(uint32_t) override { ++told; }
+        int told = 0;
+    } other;
+
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {20, 2, 20}, true);
+    Record(zone, "zone");
+    GameObject& twins = At("twins", {1, 0, 0});
+    AddSphere(twins, 0.25f);
+    BoxCollider& middle = AddBox(twins, {0.5f, 0.5f, 0.5f});
+    AddCapsule(twins, 0.25f, 1);
+    GameObject& holder = At("holder", {-1, 0, 0});
+    GameObject& child = At("child", {-1, 0, 2}, &holder.transform());
+    AddSphere(child, 0.25f);
+    GameObject& watched = At("watched", {0, 0, -2});
+    ASSERT_TRUE(watched.transform().Watch(other, 7));
+    AddSphere(watched, 0.25f);
+    auto exits = [&]
+    {
+        Trace out;
+        for (const std::string& e : Take())
+            if (e.find(".stay(") == std::string::npos)
+                out.push_back(e);
+        return out;
+    };
+    Frames(2);
+    EXPECT_EQ(exits(), (Trace{"zone.enter(twins)@1", "zone.enter(twins)@1", "zone.enter(twins)@1",
+                              "zone.enter(child)@1", "zone.enter(watched)@1"}));
+
+    middle.SetEnabled(false); // out of the middle of its object's chain
+    Frames(1);
+    EXPECT_EQ(exits(), (Trace{"zone.exit(twins)@2"}));
+
+    twins.transform().SetPosition({50, 0, 0});
+    holder.transform().SetPosition({-50, 0, 0});
+    watched.transform().SetPosition({0, 0, -50});
+    Frames(1);
+    EXPECT_EQ(exits(), (Trace{"zone.exit(twins)@4", "zone.exit(twins)@4", "zone.exit(child)@4",
+                              "zone.exit(watched)@4"}));
+    EXPECT_EQ(other.told, 1) << "the other watcher keeps its transform";
+    watched.transform().Unwatch(other);
+}
