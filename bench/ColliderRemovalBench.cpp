@@ -36,8 +36,8 @@ std::vector<Collider*> BuildClusters(Engine& engine)
             GameObject& o = scene.CreateObject("trigger");
             o.transform().SetPosition(at + Vec3{float(i) * 0.05f, 0, 0});
             auto& c = o.AddComponent<SphereCollider>();
-            c.radius = 1;
-            c.isTrigger = true;
+            c.SetRadius(1);
+            c.SetTrigger(true);
             o.AddComponent<Sensor>();
             colliders.push_back(&c);
         }

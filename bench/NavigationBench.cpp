@@ -30,7 +30,7 @@ void BuildPark(Engine& engine, float halfX = Half, float halfZ = Half)
     GameObject& floor = scene.CreateObject("floor");
     floor.transform().SetPosition({0, -0.5f, 0});
     auto& ground = floor.AddComponent<BoxCollider>();
-    ground.size = {2 * halfX, 1, 2 * halfZ};
+    ground.SetSize({2 * halfX, 1, 2 * halfZ});
     ground.isWalkable = true;
     const int across = int(2 * halfX / 9), deep = int(2 * halfZ / 9);
     for (int i = 0; i < across * deep; ++i)
@@ -40,7 +40,7 @@ void BuildPark(Engine& engine, float halfX = Half, float halfZ = Half)
                                    (float(i / across) - float(deep - 1) / 2) * 9 + uni(-1, 1)});
         o.transform().SetEulerAngles({0, uni(0, 90), 0});
         auto& box = o.AddComponent<BoxCollider>();
-        box.size = {uni(2, 3.5f), 1, uni(2, 3.5f)};
+        box.SetSize({uni(2, 3.5f), 1, uni(2, 3.5f)});
         box.isObstacle = true;
     }
     for (int i = 0; i < across * deep * 2 / 3; ++i)
@@ -48,7 +48,7 @@ void BuildPark(Engine& engine, float halfX = Half, float halfZ = Half)
         GameObject& o = scene.CreateObject("post");
         o.transform().SetPosition({uni(-halfX + 3, halfX - 3), 1, uni(-halfZ + 3, halfZ - 3)});
         auto& post = o.AddComponent<CapsuleCollider>();
-        post.radius = 0.3f;
+        post.SetRadius(0.3f);
         post.isObstacle = true;
     }
 }

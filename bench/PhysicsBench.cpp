@@ -56,14 +56,14 @@ void BuildPark(Engine& engine, int colliders)
     GameObject& park = scene.CreateObject("park");
     GameObject& floor = scene.CreateObject("floor", &park.transform());
     floor.transform().SetPosition({0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>().size = {2 * half, 1, 2 * half};
+    floor.AddComponent<BoxCollider>().SetSize({2 * half, 1, 2 * half});
     for (int i = 0; i < props; ++i)
     {
         GameObject& o = scene.CreateObject("prop", &park.transform());
         Vec3 size{uni(0.5f, 3), uni(0.5f, 3), uni(0.5f, 3)};
         o.transform().SetPosition({uni(-half, half), size.y * 0.5f, uni(-half, half)});
         o.transform().SetEulerAngles({0, (i % 4) * 30.0f, 0});
-        o.AddComponent<BoxCollider>().size = size;
+        o.AddComponent<BoxCollider>().SetSize(size);
     }
     for (int i = 0; i < zones; ++i)
     {
@@ -72,14 +72,14 @@ void BuildPark(Engine& engine, int colliders)
         if (i % 2)
         {
             auto& c = o.AddComponent<BoxCollider>();
-            c.size = {uni(1, 4), 2, uni(1, 4)};
-            c.isTrigger = true;
+            c.SetSize({uni(1, 4), 2, uni(1, 4)});
+            c.SetTrigger(true);
         }
         else
         {
             auto& c = o.AddComponent<SphereCollider>();
-            c.radius = uni(0.5f, 2);
-            c.isTrigger = true;
+            c.SetRadius(uni(0.5f, 2));
+            c.SetTrigger(true);
         }
         o.AddComponent<Sensor>();
     }
@@ -88,8 +88,8 @@ void BuildPark(Engine& engine, int colliders)
         GameObject& o = scene.CreateObject("walker");
         o.transform().SetPosition({uni(-half, half), 0.9f, uni(-half, half)});
         auto& capsule = o.AddComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
+        capsule.SetRadius(0.3f);
+        capsule.SetHeight(1.8f);
         o.AddComponent<Rigidbody>();
         float angle = uni(0, 2 * Pi);
         auto& w = o.AddComponent<Walker>();
@@ -97,8 +97,8 @@ void BuildPark(Engine& engine, int colliders)
         w.half = half;
         GameObject& reach = scene.CreateObject("reach", &o.transform());
         auto& t = reach.AddComponent<SphereCollider>();
-        t.radius = 0.8f;
-        t.isTrigger = true;
+        t.SetRadius(0.8f);
+        t.SetTrigger(true);
         reach.AddComponent<Sensor>();
     }
 }

@@ -82,7 +82,7 @@ void Coin::SetPhysics(bool on)
         collider->SetEnabled(on);
     if (platform::Rigidbody* body = rigidBody.Get())
     {
-        body->isKinematic = true;
+        body->SetKinematic(true);
         body->velocity = Vec3();
     }
 }

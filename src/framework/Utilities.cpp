@@ -46,13 +46,13 @@ std::vector<platform::Transform*> Utilities::GetChildren(const platform::Transfo
 
 void Utilities::EnableForces(platform::Rigidbody& rb)
 {
-    rb.isKinematic = false;
+    rb.SetKinematic(false);
     rb.useGravity = true;
 }
 
 void Utilities::DisableForces(platform::Rigidbody& rb)
 {
-    rb.isKinematic = true;
+    rb.SetKinematic(true);
     rb.useGravity = false;
 }
 

@@ -245,11 +245,11 @@ protected:
         c = MakeCharacter();
         Rigidbody& body = c.object->AddComponent<Rigidbody>();
         body.useGravity = false;
-        c.object->AddComponent<SphereCollider>().radius = 0.4f;
+        c.object->AddComponent<SphereCollider>().SetRadius(0.4f);
         trampoline = &MakeTrampoline(0.05f, 0.4f, 100, 0, {0, 0, 0.5f});
         BoxCollider& volume = trampoline->gameObject().AddComponent<BoxCollider>();
-        volume.isTrigger = true;
-        volume.size = {4, 2, 4};
+        volume.SetTrigger(true);
+        volume.SetSize({4, 2, 4});
     }
 
     Character c;

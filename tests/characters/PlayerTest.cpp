@@ -262,16 +262,16 @@ TEST_F(PlayerTest, ACoinThatArrivesReportsItsValueToEverySubscriber)
 TEST_F(PlayerTest, TheCoinTriggerHandsOnlyCoinsToThePlayer)
 {
     GameObject& zone = Make("CoinZone", &object->transform());
-    zone.AddComponent<SphereCollider>().isTrigger = true;
+    zone.AddComponent<SphereCollider>().SetTrigger(true);
     zone.AddComponent<CoinTrigger>().player = player;
 
     GameObject& coinObject = Make("Coin");
     coinObject.transform().SetPosition({0.2f, 0, 0});
-    coinObject.AddComponent<SphereCollider>().radius = 0.2f;
+    coinObject.AddComponent<SphereCollider>().SetRadius(0.2f);
     FakeCoin& coin = coinObject.AddComponent<FakeCoin>();
     GameObject& rock = Make("Rock");
     rock.transform().SetPosition({-0.2f, 0, 0});
-    rock.AddComponent<SphereCollider>().radius = 0.2f;
+    rock.AddComponent<SphereCollider>().SetRadius(0.2f);
 
     Frames(3);
     EXPECT_EQ(coin.pickUps, 1);

@@ -34,7 +34,7 @@ protected:
     {
         GameObject& ground = Make("Ground");
         ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+        ground.AddComponent<BoxCollider>().SetSize({40, 1, 40});
     }
     ~CoinTest() override { engine.Shutdown(); }
 
@@ -46,7 +46,7 @@ protected:
         o.SetActive(false);
         o.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
         o.AddComponent<Rigidbody>();
-        o.AddComponent<SphereCollider>().radius = 0.5f;
+        o.AddComponent<SphereCollider>().SetRadius(0.5f);
         Coin& coin = o.AddComponent<Coin>();
         coin.countPrice = 3;
         coin.durationAnim = 1;
@@ -64,8 +64,8 @@ protected:
         TestPlayer& player = o.AddComponent<TestPlayer>();
         GameObject& trigger = Make("CoinTrigger", &o.transform());
         auto& volume = trigger.AddComponent<SphereCollider>();
-        volume.isTrigger = true;
-        volume.radius = 0.6f;
+        volume.SetTrigger(true);
+        volume.SetRadius(0.6f);
         trigger.AddComponent<CoinTrigger>().player = &player;
         player.OnPickUpCoin.Subscribe([this, name](int value) { Note(name + " +" + std::to_string(value)); });
         return player;
@@ -101,7 +101,7 @@ TEST_F(CoinTest, TheDropGrowsInHalfTheTimeAndLandsAboveTheDropPointAtHalfItsHeig
     EXPECT_NEAR(coin.transform().EulerAngles().y, 90, 1);
     EXPECT_NEAR(coin.transform().Position().y, 0.25f, 1e-3f) << "rests on the ground";
     EXPECT_EQ(engine.Service<CoinStats>().coinsDropped, 1);
-    EXPECT_TRUE(coin.rigidBody->isKinematic) << "code alone places a coin";
+    EXPECT_TRUE(coin.rigidBody->IsKinematic()) << "code alone places a coin";
 }
 
 TEST_F(CoinTest, AWaitingCoinTurnsOnlyItsMeshAndItsTriggerStandsStill)
@@ -220,7 +220,7 @@ TEST_F(CoinTest, TheTriggerTakesALandedCoinOnceAndOnlyOnePlayerIsPaid)
     coin.Spawn({4, 0.5f, 0}, {4, 0, 0});
     Frames(49);
     EXPECT_TRUE(Take().empty()) << "picked up while dropping";
-    EXPECT_TRUE(coin.rigidBody->isKinematic);
+    EXPECT_TRUE(coin.rigidBody->IsKinematic());
 
     Frames(2); // lands, then the next physics step sees it
     EXPECT_FALSE(coin._collider->Enabled()) << "the pick-up switches the collider off at once";

@@ -243,9 +243,9 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
     Load();
     const int showHash = Panel().HashAnimShow;
     GameObject& visitor = scene().CreateObject("Visitor");
-    visitor.AddComponent<SphereCollider>().radius = 0.3f;
+    visitor.AddComponent<SphereCollider>().SetRadius(0.3f);
     GameObject& player = scene().CreateObject("Player");
-    player.AddComponent<SphereCollider>().radius = 0.3f;
+    player.AddComponent<SphereCollider>().SetRadius(0.3f);
     player.AddComponent<TestPlayer>();
     player.transform().SetPosition({0, 0.3f, -6});
     EXPECT_FALSE(Panel().animator->GetBool(showHash));
@@ -257,7 +257,7 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
 
     // Inflated beside the zone: its collider reaches far into the volume, its feet stay outside.
     auto& body = *player.GetComponent<SphereCollider>();
-    body.radius = 0.9f;
+    body.SetRadius(0.9f);
     player.transform().SetPosition({1.5f, 0.3f, 2});
     Frames(3);
     EXPECT_FALSE(Zone().IsActivate()) << "opened from beside the zone";
@@ -265,7 +265,7 @@ TEST_F(UpgradeTest, ThePanelIsUpWhileThePlayerStandsInTheZone)
     player.transform().SetPosition({0.5f, 0.3f, 2});
     Frames(3);
     EXPECT_TRUE(Zone().IsActivate());
-    body.radius = 0.3f;
+    body.SetRadius(0.3f);
     EXPECT_TRUE(Panel().animator->GetBool(showHash));
     EXPECT_TRUE(Panel().canvasGroup->Interactable());
 
@@ -284,7 +284,7 @@ TEST_F(UpgradeTest, CardsTheBalanceDoesNotCoverAreGreyedAndAPurchasePopsItsCard)
 {
     Load();
     GameObject& player = scene().CreateObject("Player");
-    player.AddComponent<SphereCollider>().radius = 0.3f;
+    player.AddComponent<SphereCollider>().SetRadius(0.3f);
     player.AddComponent<TestPlayer>();
     player.transform().SetPosition({0, 0.3f, 2});
     Prefs().countCoin = 35; // speed 30 and capacity 35 are within reach, a worker (40) is not

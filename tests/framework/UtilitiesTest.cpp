@@ -102,10 +102,10 @@ TEST_F(FrameworkUtilities, ForcesSwitchKinematicAndGravityTogether)
 {
     Rigidbody& rb = Make("Body").AddComponent<Rigidbody>();
     Utilities::DisableForces(rb);
-    EXPECT_TRUE(rb.isKinematic);
+    EXPECT_TRUE(rb.IsKinematic());
     EXPECT_FALSE(rb.useGravity);
     Utilities::EnableForces(rb);
-    EXPECT_FALSE(rb.isKinematic);
+    EXPECT_FALSE(rb.IsKinematic());
     EXPECT_TRUE(rb.useGravity);
 }
 

@@ -199,7 +199,7 @@ protected:
     TestCharacter& Character(const std::string& name, float air = 0)
     {
         GameObject& o = Make(name);
-        o.AddComponent<SphereCollider>().radius = 0.3f;
+        o.AddComponent<SphereCollider>().SetRadius(0.3f);
         o.AddComponent<FakeInflate>().air = air;
         return o.AddComponent<TestCharacter>();
     }
@@ -207,14 +207,14 @@ protected:
     {
         GameObject& o = Make(name);
         auto& c = o.AddComponent<SphereCollider>();
-        c.radius = 0.3f;
+        c.SetRadius(0.3f);
         o.AddComponent<TestPlayer>();
         return c;
     }
     Collider& Bystander(const std::string& name = "Visitor")
     {
         auto& c = Make(name).AddComponent<SphereCollider>();
-        c.radius = 0.3f;
+        c.SetRadius(0.3f);
         return c;
     }
 

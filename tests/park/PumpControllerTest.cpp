@@ -146,8 +146,8 @@ TEST_F(PumpTest, TheZoneHandsEveryEnteringCharacterToItsPumpTransferAndIgnoresOt
     GameObject& zone = Make("PumpZone");
     zone.transform().SetPosition({0, 0, 10});
     auto& volume = zone.AddComponent<BoxCollider>();
-    volume.size = {2, 2, 2};
-    volume.isTrigger = true;
+    volume.SetSize({2, 2, 2});
+    volume.SetTrigger(true);
     zone.AddComponent<PumpZone>().pumpController = &pump;
 
     TestCharacter& character = Character("Worker");

@@ -200,8 +200,8 @@ TEST_F(TrampolineBuyTest, OnlyThePlayerWalkingInPaysAndWalkingOutPauses)
     TrampolineBuy& buy = Zone(4, 1.0f, 10);
     GameObject& zone = buy.gameObject();
     auto& volume = zone.AddComponent<BoxCollider>();
-    volume.size = {2, 2, 2};
-    volume.isTrigger = true;
+    volume.SetSize({2, 2, 2});
+    volume.SetTrigger(true);
     Bystander();
     Collider& player = Player();
     player.transform().SetPosition({5, 0, 0});

@@ -164,8 +164,8 @@ TEST_F(TrampolineInflateTest, OnlyABoughtTrampolineOffersItsAirTransferToCharact
 {
     rig.object->transform().SetLocalScale(rig.controller->defaultScale);
     auto& volume = rig.object->AddComponent<BoxCollider>();
-    volume.size = {2, 1, 2};
-    volume.isTrigger = true;
+    volume.SetSize({2, 1, 2});
+    volume.SetTrigger(true);
     rig.inflate->IsActive = false;
     TestCharacter& character = Character("Player", 3);
 

@@ -67,7 +67,7 @@ protected:
         GameObject& floor = Make("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});
         auto& box = floor.AddComponent<BoxCollider>();
-        box.size = {30, 1, 30};
+        box.SetSize({30, 1, 30});
         box.isWalkable = true;
         engine.Navigation().Rebuild();
     }

@@ -158,7 +158,7 @@ void AddObstacle(BuildInput& in, const Collider& collider, const NavMeshSettings
     if (auto* box = dynamic_cast<const BoxCollider*>(&collider))
     {
         Vec3 c[8];
-        BoxCorners(m, box->center, box->size, c);
+        BoxCorners(m, box->Center(), box->Size(), c);
         std::vector<Vec3> core(c, c + 8);
         float bottom = c[0].y, top = c[0].y;
         for (Vec3 v : c)
@@ -167,23 +167,23 @@ void AddObstacle(BuildInput& in, const Collider& collider, const NavMeshSettings
     }
     else if (auto* sphere = dynamic_cast<const SphereCollider*>(&collider))
     {
-        Vec3 p = m.MultiplyPoint(sphere->center);
-        float r = std::fabs(sphere->radius) * std::max({len[0], len[1], len[2]});
+        Vec3 p = m.MultiplyPoint(sphere->Center());
+        float r = std::fabs(sphere->Radius()) * std::max({len[0], len[1], len[2]});
         AddFootprint(in, {p}, r, grow, p.y - r, p.y + r, s);
     }
     else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider))
     {
         // The same reading of scale as the physics world: the radius follows the widest of the
         // two cross axes, the length the capsule's own axis.
-        int k = capsule->direction >= 0 && capsule->direction <= 2 ? capsule->direction : 1;
+        int k = capsule->Direction() >= 0 && capsule->Direction() <= 2 ? capsule->Direction() : 1;
         float side = 0;
         for (int i = 0; i < 3; ++i)
             if (i != k)
                 side = std::max(side, len[i]);
-        float r = std::fabs(capsule->radius) * side;
+        float r = std::fabs(capsule->Radius()) * side;
         Vec3 along = len[k] > 1e-12f ? Column(m, k) * (1.0f / len[k]) : Vec3::Up();
-        float halfCore = std::max(0.0f, std::fabs(capsule->height) * len[k] * 0.5f - r);
-        Vec3 mid = m.MultiplyPoint(capsule->center);
+        float halfCore = std::max(0.0f, std::fabs(capsule->Height()) * len[k] * 0.5f - r);
+        Vec3 mid = m.MultiplyPoint(capsule->Center());
         Vec3 a = mid - along * halfCore, b = mid + along * halfCore;
         AddFootprint(in, {a, b}, r, grow, std::min(a.y, b.y) - r, std::max(a.y, b.y) + r, s);
     }
@@ -193,7 +193,7 @@ void AddFloor(BuildInput& in, const Collider& collider)
 {
     if (auto* box = dynamic_cast<const BoxCollider*>(&collider))
     {
-        AddBox(in, collider.transform().LocalToWorld(), box->center, box->size);
+        AddBox(in, collider.transform().LocalToWorld(), box->Center(), box->Size());
         return;
     }
     // Round floors are rare enough to stand on their bounding boxes.

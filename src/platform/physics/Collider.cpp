@@ -43,6 +43,79 @@ void Collider::onDisabled()
     GetEngine().Physics().Leave(*this);
 }
 
+void Collider::ShapeChanged()
+{
+    if (slot_)
+        GetEngine().Physics().Changed(*this);
+}
+
+namespace
+{
+// A setter that does not change the value tells no one.
+template <class T>
+bool Assign(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+} // namespace
+
+void Collider::SetTrigger(bool trigger)
+{
+    if (Assign(isTrigger_, trigger))
+        ShapeChanged();
+}
+
+void BoxCollider::SetCenter(Vec3 center)
+{
+    if (Assign(center_, center))
+        ShapeChanged();
+}
+
+void BoxCollider::SetSize(Vec3 size)
+{
+    if (Assign(size_, size))
+        ShapeChanged();
+}
+
+void SphereCollider::SetCenter(Vec3 center)
+{
+    if (Assign(center_, center))
+        ShapeChanged();
+}
+
+void SphereCollider::SetRadius(float radius)
+{
+    if (Assign(radius_, radius))
+        ShapeChanged();
+}
+
+void CapsuleCollider::SetCenter(Vec3 center)
+{
+    if (Assign(center_, center))
+        ShapeChanged();
+}
+
+void CapsuleCollider::SetRadius(float radius)
+{
+    if (Assign(radius_, radius))
+        ShapeChanged();
+}
+
+void CapsuleCollider::SetHeight(float height)
+{
+    if (Assign(height_, height))
+        ShapeChanged();
+}
+
+void CapsuleCollider::SetDirection(int axis)
+{
+    if (Assign(direction_, axis))
+        ShapeChanged();
+}
+
 collision::WorldShape Collider::ComputeWorldShape() const
 {
     return ShapeAt(transform().LocalToWorld());
@@ -55,26 +128,26 @@ void Collider::GetShapeParams(ShapeParams& out) const
     case ShapeType::Box:
     {
         const auto& box = static_cast<const BoxCollider&>(*this);
-        out[0] = box.center.x, out[1] = box.center.y, out[2] = box.center.z;
-        out[3] = box.size.x, out[4] = box.size.y, out[5] = box.size.z;
+        out[0] = box.center_.x, out[1] = box.center_.y, out[2] = box.center_.z;
+        out[3] = box.size_.x, out[4] = box.size_.y, out[5] = box.size_.z;
         out[6] = out[7] = 0;
         return;
     }
     case ShapeType::Sphere:
     {
         const auto& sphere = static_cast<const SphereCollider&>(*this);
-        out[0] = sphere.center.x, out[1] = sphere.center.y, out[2] = sphere.center.z;
-        out[3] = sphere.radius;
+        out[0] = sphere.center_.x, out[1] = sphere.center_.y, out[2] = sphere.center_.z;
+        out[3] = sphere.radius_;
         out[4] = out[5] = out[6] = out[7] = 0;
         return;
     }
     case ShapeType::Capsule:
     {
         const auto& capsule = static_cast<const CapsuleCollider&>(*this);
-        out[0] = capsule.center.x, out[1] = capsule.center.y, out[2] = capsule.center.z;
-        out[3] = capsule.radius;
-        out[4] = capsule.height;
-        out[5] = float(capsule.direction);
+        out[0] = capsule.center_.x, out[1] = capsule.center_.y, out[2] = capsule.center_.z;
+        out[3] = capsule.radius_;
+        out[4] = capsule.height_;
+        out[5] = float(capsule.direction_);
         out[6] = out[7] = 0;
         return;
     }
@@ -83,16 +156,16 @@ void Collider::GetShapeParams(ShapeParams& out) const
 
 collision::WorldShape BoxCollider::ShapeAt(const Mat4& m) const
 {
-    return collision::MakeBox(m, center, size);
+    return collision::MakeBox(m, center_, size_);
 }
 
 collision::WorldShape SphereCollider::ShapeAt(const Mat4& m) const
 {
-    return collision::MakeSphere(m, center, radius);
+    return collision::MakeSphere(m, center_, radius_);
 }
 
 collision::WorldShape CapsuleCollider::ShapeAt(const Mat4& m) const
 {
-    return collision::MakeCapsule(m, center, radius, height, direction);
+    return collision::MakeCapsule(m, center_, radius_, height_, direction_);
 }
 } // namespace platform

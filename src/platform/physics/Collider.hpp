@@ -25,6 +25,7 @@ namespace collision
 struct WorldShape;
 }
 class PhysicsWorld;
+class Registry;
 class Rigidbody;
 using ColliderHandle = Handle<struct ColliderTag>;
 
@@ -34,7 +35,8 @@ public:
     ~Collider() override;
 
     // A trigger volume reports overlaps (onVolumeEnter/Stay/Exit) and never pushes anything.
-    bool isTrigger = false;
+    bool IsTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
     // 0..31; ray casts select colliders by a mask of layers.
     int layer = 0;
     // Read by the navigation mesh builder: the volume is carved out of the walkable area.
@@ -54,6 +56,10 @@ public:
     void onDisabled() final;
 
 protected:
+    // The shape's fields are behind setters so that the physics world hears of a change instead
+    // of reading every still collider each step to find one.
+    void ShapeChanged();
+
     enum class ShapeType : uint8_t
     {
         Box,
@@ -71,6 +77,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend void RegisterPhysicsTypes(Registry&);
+    bool isTrigger_ = false;
     const ShapeType shapeType_;
     ColliderHandle slot_; // in the physics world while this collider is in it
 };
@@ -79,22 +87,38 @@ class BoxCollider final : public Collider
 {
 public:
     BoxCollider() : Collider(ShapeType::Box) {}
-    Vec3 center;
-    Vec3 size{1, 1, 1};
+    Vec3 Center() const { return center_; }
+    void SetCenter(Vec3 center);
+    Vec3 Size() const { return size_; }
+    void SetSize(Vec3 size);
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+
+private:
+    friend class Collider;
+    friend void RegisterPhysicsTypes(Registry&);
+    Vec3 center_;
+    Vec3 size_{1, 1, 1};
 };
 
 class SphereCollider final : public Collider
 {
 public:
     SphereCollider() : Collider(ShapeType::Sphere) {}
-    Vec3 center;
-    float radius = 0.5f;
+    Vec3 Center() const { return center_; }
+    void SetCenter(Vec3 center);
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+
+private:
+    friend class Collider;
+    friend void RegisterPhysicsTypes(Registry&);
+    Vec3 center_;
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public Collider
@@ -103,13 +127,26 @@ public:
     static constexpr int AxisX = 0, AxisY = 1, AxisZ = 2;
 
     CapsuleCollider() : Collider(ShapeType::Capsule) {}
-    Vec3 center;
-    float radius = 0.5f;
+    Vec3 Center() const { return center_; }
+    void SetCenter(Vec3 center);
+    float Radius() const { return radius_; }
+    void SetRadius(float radius);
     // End to end, caps included; a height below twice the radius makes a sphere.
-    float height = 2.0f;
-    int direction = AxisY;
+    float Height() const { return height_; }
+    void SetHeight(float height);
+    // AxisX, AxisY or AxisZ of the object.
+    int Direction() const { return direction_; }
+    void SetDirection(int axis);
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
+
+private:
+    friend class Collider;
+    friend void RegisterPhysicsTypes(Registry&);
+    Vec3 center_;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = AxisY;
 };
 } // namespace platform

@@ -5,9 +5,11 @@
 //   [Events]       matching overlaps with the pairs of the last step, then delivery
 //   [Queries]      ray casts
 //
-// Performance rules. A park is mostly still: props, zones and floors that nothing moves. Each
-// step reads every collider's placement once and rebuilds its shape only when the placement or
-// the collider's fields changed. Still colliders sit in a grid that is rebuilt only once enough
+// Performance rules. A park is mostly still: props, zones and floors that nothing moves. A step
+// reads only the colliders it was told about (a transform that moved, a field set, a body that
+// joined, left or switched to kinematic) or that might still be moving (moved in the last step,
+// ride a dynamic body, or stand on a transform another system watches), and rebuilds a shape only
+// when its placement or fields changed. Still colliders sit in a grid that is rebuilt only once enough
 // of them have moved or settled; the others are binned again each step. Only colliders that
 // moved (or ride a dynamic body) search the grids, and an overlap between two still colliders
 // is carried from the step before without a test. Tables are kept between steps, so a steady
@@ -59,10 +61,12 @@ struct Proxy
     ObjectId id;
     uint64_t serial = 0; // join order; the earlier collider is a pair's first side
     uint32_t pairCount = 0;
-    // Refreshed each step:
+    // Refreshed each step the collider is read:
     int32_t body = -1;
     uint64_t bodySerial = 0; // which body, since slots are reused
-    int32_t nextInBody = -1;
+    // The colliders of one body, chained from it, for moving them with its pushes and telling
+    // them when it turns kinematic or leaves.
+    int32_t prevInBody = -1, nextInBody = -1;
     bool trigger = false;
     bool dynamic = false; // a solid collider of a dynamic body
     // Its shape, body or role changed since the last step, or a dynamic body carries it: only
@@ -160,7 +164,10 @@ struct PhysicsWorld::State
         void WorldMayChange(uint32_t head) override
         {
             for (int32_t i = int32_t(head); i >= 0; i = s->proxies[uint32_t(i)].nextOnTransform)
+            {
                 s->worldMoved[uint32_t(i)] = 1;
+                s->Check(uint32_t(i));
+            }
         }
         State* s;
     } watch{*this};
@@ -173,6 +180,7 @@ struct PhysicsWorld::State
         p.nextOnTransform = chained ? int32_t(t.WatchCookie()) : -1;
         p.watched = t.Watch(watch, slot);
         worldMoved[slot] = 1;
+        SetBit(unwatched, slot, !p.watched);
     }
 
     void UnwatchTransform(uint32_t slot)
@@ -199,15 +207,75 @@ struct PhysicsWorld::State
         p.watched = false;
         p.nextOnTransform = -1;
     }
+
+    // The proxy counts in `waiting` (call before and after changing `moved` or `inStill`).
+    bool Waiting(uint32_t slot) const { return !proxies[slot].moved && !inStill[slot]; }
     std::vector<Bounds> boxes; // shape bounds grown by half the touch slop
     std::vector<uint32_t> stamps;
 
     SlotPool<Body, RigidbodyTag> bodies;
-    PairMap bodyOwners;     // object address → body slot, for the nearest-body walk
-    PairMap ownerBodies;    // object address → how many bodies of it are in the world
-    uint64_t bodyJoins = 0; // bodies that joined or left, for the proxies' cached bodies
-    uint64_t bodiesSeen = ~uint64_t(0), hierarchySeen = ~uint64_t(0); // as of the last step
-    std::vector<uint32_t> dynamicBodies;                              // this step's
+    PairMap bodyOwners;                    // object address → body slot, for the nearest-body walk
+    PairMap ownerBodies;                   // object address → how many bodies of it are in the world
+    uint64_t hierarchySeen = ~uint64_t(0); // Transform::HierarchyChanges() as of the last step
+    std::vector<uint32_t> dynamicBodies;   // in slot order
+    std::vector<uint32_t> bodyFlips;       // bodies whose kinematic switch changed since the step
+
+    // Slots the next step reads; the others stand as they were read. `unwatched` ones are read
+    // every step, `rebody` ones look for their body again.
+    std::vector<uint64_t> check, unwatched;
+    std::vector<uint8_t> rebody;
+    size_t waiting = 0; // in the world, unmoved and not yet in `still`
+
+    void Check(uint32_t slot) { SetBit(check, slot, true); }
+
+    void LinkToBody(uint32_t slot)
+    {
+        Proxy& p = proxies[slot];
+        Body& b = bodies[uint32_t(p.body)];
+        p.prevInBody = -1;
+        p.nextInBody = b.firstProxy;
+        if (b.firstProxy >= 0)
+            proxies[uint32_t(b.firstProxy)].prevInBody = int32_t(slot);
+        b.firstProxy = int32_t(slot);
+    }
+
+    void UnlinkFromBody(uint32_t slot)
+    {
+        Proxy& p = proxies[slot];
+        if (p.body < 0)
+            return;
+        if (p.prevInBody >= 0)
+            proxies[uint32_t(p.prevInBody)].nextInBody = p.nextInBody;
+        else
+            bodies[uint32_t(p.body)].firstProxy = p.nextInBody;
+        if (p.nextInBody >= 0)
+            proxies[uint32_t(p.nextInBody)].prevInBody = p.prevInBody;
+        p.prevInBody = p.nextInBody = -1;
+        p.body = -1;
+    }
+
+    void SetDynamic(uint32_t body, bool dynamic)
+    {
+        bodies[body].dynamic = dynamic;
+        auto at = std::lower_bound(dynamicBodies.begin(), dynamicBodies.end(), body);
+        if (dynamic && (at == dynamicBodies.end() || *at != body))
+            dynamicBodies.insert(at, body);
+        else if (!dynamic && at != dynamicBodies.end() && *at == body)
+            dynamicBodies.erase(at);
+    }
+
+    // A body that joins may become the nearest of any collider on its object or below it.
+    void RebodyBelow(const Transform& t)
+    {
+        if (t.WatchedBy() == &watch)
+            for (int32_t i = int32_t(t.WatchCookie()); i >= 0; i = proxies[uint32_t(i)].nextOnTransform)
+            {
+                rebody[uint32_t(i)] = 1;
+                Check(uint32_t(i));
+            }
+        for (const Transform* c : t.Children())
+            RebodyBelow(*c);
+    }
 
     static uint64_t OwnerKey(const GameObject* o)
     {
@@ -308,10 +376,17 @@ struct PhysicsWorld::State
 
     void FreeProxy(ColliderHandle h)
     {
-        UnwatchTransform(h.index);
-        proxies[h.index] = Proxy{};
-        pairsOf[h.index].clear();
-        inStill[h.index] = 0;
+        const uint32_t slot = h.index;
+        if (Waiting(slot))
+            --waiting;
+        UnwatchTransform(slot);
+        UnlinkFromBody(slot);
+        SetBit(unwatched, slot, false);
+        SetBit(check, slot, false);
+        rebody[slot] = 0;
+        proxies[slot] = Proxy{};
+        pairsOf[slot].clear();
+        inStill[slot] = 0;
         proxies.Release(h);
     }
 
@@ -544,7 +619,11 @@ void PhysicsWorld::SetCellSize(float metres)
 {
     s_->still.SetCellSize(metres);
     s_->moving.SetCellSize(metres);
-    std::fill(s_->inStill.begin(), s_->inStill.end(), 0); // rebinned with the new size
+    State& s = *s_;
+    std::fill(s.inStill.begin(), s.inStill.end(), 0); // rebinned with the new size
+    s.waiting = 0;
+    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
+        s.waiting += s.proxies.InUse(i) && s.Waiting(i);
 }
 
 size_t PhysicsWorld::ColliderCount() const
@@ -588,6 +667,12 @@ void PhysicsWorld::Join(Collider& c)
         s.stamps.push_back(0);
         s.inStill.push_back(0);
         s.movingMember.push_back(0);
+        s.rebody.push_back(0);
+        if (slot / 64 >= s.check.size())
+        {
+            s.check.push_back(0);
+            s.unwatched.push_back(0);
+        }
         // Room for the few overlaps most colliders ever have at once, taken as the collider
         // joins: otherwise a still collider's first overlap, whenever something first walks
         // into it, allocates in the middle of a frame.
@@ -604,7 +689,21 @@ void PhysicsWorld::Join(Collider& c)
     s.WatchTransform(slot);
     s.stamps[slot] = 0;
     s.inStill[slot] = 0;
+    ++s.waiting; // until its first step moves it
+    s.Check(slot);
     c.slot_ = h;
+}
+
+void PhysicsWorld::Changed(Collider& c)
+{
+    if (c.slot_)
+        s_->Check(c.slot_.index);
+}
+
+void PhysicsWorld::Changed(Rigidbody& b)
+{
+    if (b.slot_)
+        s_->bodyFlips.push_back(b.slot_.index);
 }
 
 void PhysicsWorld::Leave(Collider& c)
@@ -687,7 +786,12 @@ void PhysicsWorld::Join(Rigidbody& b)
         s.bodyOwners.Insert(owner, slot); // a second body on one object stays in reserve
     uint32_t* count = s.ownerBodies.Find(owner);
     s.ownerBodies.Insert(owner, count ? *count + 1 : 1);
-    ++s.bodyJoins;
+    s.SetDynamic(slot, !b.IsKinematic());
+    // The unwatched are not chained from their transforms; they are few and read every step.
+    for (size_t w = 0; w < s.unwatched.size(); ++w)
+        for (uint64_t bits = s.unwatched[w]; bits; bits &= bits - 1)
+            s.rebody[w * 64 + size_t(std::countr_zero(bits))] = 1;
+    s.RebodyBelow(b.transform());
 }
 
 void PhysicsWorld::Leave(Rigidbody& b)
@@ -696,10 +800,18 @@ void PhysicsWorld::Leave(Rigidbody& b)
         return;
     State& s = *s_;
     const uint32_t slot = b.slot_.index;
+    s.SetDynamic(slot, false);
+    // Its colliders find their body again (another one above, or none) in the next step.
+    while (s.bodies[slot].firstProxy >= 0)
+    {
+        const uint32_t p = uint32_t(s.bodies[slot].firstProxy);
+        s.UnlinkFromBody(p);
+        s.rebody[p] = 1;
+        s.Check(p);
+    }
     s.bodies[slot] = Body{};
     s.bodies.Release(b.slot_);
     b.slot_ = {};
-    ++s.bodyJoins;
     uint64_t owner = State::OwnerKey(&b.gameObject());
     uint32_t* count = s.ownerBodies.Find(owner);
     const uint32_t others = count ? *count - 1 : 0;
@@ -726,19 +838,18 @@ void PhysicsWorld::PhysicsStep(float dt)
 {
     State& s = *s_;
 
+    // Bodies switched to or from kinematic since the last step. Their colliders are read either
+    // way: those of a dynamic body are read every step, and moved in the last one.
+    for (const uint32_t i : s.bodyFlips)
+        if (Body& b = s.bodies[i]; b.rb && b.dynamic == b.rb->IsKinematic())
+            s.SetDynamic(i, !b.dynamic);
+    s.bodyFlips.clear();
+
     // Integration of dynamic bodies.
-    s.dynamicBodies.clear();
-    for (uint32_t i = 0; i < s.bodies.Size(); ++i)
+    for (const uint32_t i : s.dynamicBodies)
     {
         Body& b = s.bodies[i];
-        if (!b.rb)
-            continue;
         b.delta = {};
-        b.firstProxy = -1;
-        b.dynamic = !b.rb->isKinematic;
-        if (!b.dynamic)
-            continue;
-        s.dynamicBodies.push_back(i);
         Rigidbody& rb = *b.rb;
         if (rb.useGravity)
             rb.velocity += gravity_ * dt;
@@ -747,76 +858,93 @@ void PhysicsWorld::PhysicsStep(float dt)
             Transform& t = rb.transform();
             t.SetPosition(t.Position() + rb.velocity * dt);
         }
+        for (int32_t p = b.firstProxy; p >= 0; p = s.proxies[uint32_t(p)].nextInBody)
+            s.Check(uint32_t(p));
     }
 
-    // Shapes where the transforms stand, and which body each collider belongs to.
+    // Shapes where the transforms stand, and which body each collider belongs to, of the
+    // colliders that may have changed; the last step's moved ones too, to see them settle.
     const float halfSlop = TouchSlop * 0.5f;
+    for (const uint32_t i : s.movedSlots)
+        s.Check(i);
     s.movedSlots.clear();
-    size_t settled = 0; // still colliders not yet in the grid of still ones
-    // Which body a collider belongs to changes only with the bodies or the hierarchy.
-    const bool bodiesKept = s.bodiesSeen == s.bodyJoins && s.hierarchySeen == Transform::HierarchyChanges();
-    s.bodiesSeen = s.bodyJoins;
+    for (size_t w = 0; w < s.check.size(); ++w)
+        s.check[w] |= s.unwatched[w];
+    // A new parent anywhere may have given any collider that was told of a move a new body.
+    const bool hierarchyMoved = s.hierarchySeen != Transform::HierarchyChanges();
     s.hierarchySeen = Transform::HierarchyChanges();
-    for (uint32_t i = 0; i < s.proxies.Size(); ++i)
+    for (size_t w = 0; w < s.check.size(); ++w)
     {
-        if (!s.proxies.InUse(i))
-            continue;
-        Proxy& p = s.proxies[i];
-        const Collider& c = *p.collider;
-        // Most colliders stand still: compare what the shape is made from before making it, and
-        // a world matrix not recomputed since it was last read is not even read.
-        const Transform& t = *p.transform;
-        State::Placement& placed = s.placements[i];
-        // Read last step and not told of a change since: the transform stands as it was read.
-        bool placedSame =
-            !p.fresh && ((p.watched && !s.worldMoved[i]) || t.WorldUnchangedSince(placed.version));
-        s.worldMoved[i] = 0;
-        const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
-        if (m)
+        const uint64_t word = s.check[w];
+        s.check[w] = 0;
+        for (uint64_t bits = word; bits; bits &= bits - 1)
         {
-            placed.version = t.WorldVersion();
-            placedSame = !p.fresh && std::memcmp(m, &s.placedMatrices[i], sizeof(Mat4)) == 0;
-        }
-        Collider::ShapeParams params;
-        c.GetShapeParams(params);
-        bool reshaped = !placedSame || std::memcmp(params, placed.params, sizeof(params)) != 0;
-        int32_t body = bodiesKept && !p.fresh ? p.body : s.BodyOf(c);
-        uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
-        bool trigger = c.isTrigger;
-        bool onDynamic = body >= 0 && s.bodies[body].dynamic;
-        bool dynamic = !trigger && onDynamic;
-        p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
-                  dynamic != p.dynamic;
-        if (p.moved)
-        {
-            s.movedSlots.push_back(i);
-            s.inStill[i] = 0;
-        }
-        else if (!s.inStill[i])
-            ++settled;
-        p.fresh = false;
-        p.body = body;
-        p.bodySerial = bodySerial;
-        p.trigger = trigger;
-        p.dynamic = dynamic;
-        if (reshaped || onDynamic)
-        {
-            if (!m)
-                m = &t.LocalToWorld();
-            s.placedMatrices[i] = *m;
-            std::memcpy(placed.params, params, sizeof(params));
-            s.shapes[i] = c.ShapeAt(*m);
-            Bounds box = s.shapes[i].bounds;
-            box.Expand(halfSlop);
-            s.boxes[i] = box;
-        }
-        p.nextInBody = -1;
-        if (p.body >= 0)
-        {
-            p.nextInBody = s.bodies[p.body].firstProxy;
-            s.bodies[p.body].firstProxy = int32_t(i);
+            const uint32_t i = uint32_t(w * 64 + size_t(std::countr_zero(bits)));
+            if (!s.proxies.InUse(i))
+                continue;
+            Proxy& p = s.proxies[i];
+            const Collider& c = *p.collider;
+            // Compare what the shape is made from before making it, and a world matrix not
+            // recomputed since it was last read is not even read.
+            const Transform& t = *p.transform;
+            State::Placement& placed = s.placements[i];
+            // Read last step and not told of a change since: the transform stands as it was read.
+            bool placedSame =
+                !p.fresh && ((p.watched && !s.worldMoved[i]) || t.WorldUnchangedSince(placed.version));
+            s.worldMoved[i] = 0;
+            const Mat4* m = placedSame ? nullptr : &t.LocalToWorld();
+            if (m)
+            {
+                placed.version = t.WorldVersion();
+                placedSame = !p.fresh && std::memcmp(m, &s.placedMatrices[i], sizeof(Mat4)) == 0;
+            }
+            Collider::ShapeParams params;
+            c.GetShapeParams(params);
+            bool reshaped = !placedSame || std::memcmp(params, placed.params, sizeof(params)) != 0;
+            if (p.fresh || s.rebody[i] || hierarchyMoved)
+            {
+                const int32_t body = s.BodyOf(c);
+                if (body != p.body)
+                {
+                    s.UnlinkFromBody(i);
+                    p.body = body;
+                    if (body >= 0)
+                        s.LinkToBody(i);
+                }
+                s.rebody[i] = 0;
+            }
+            const int32_t body = p.body;
+            uint64_t bodySerial = body >= 0 ? s.bodies[body].serial : 0;
+            bool trigger = c.IsTrigger();
+            bool onDynamic = body >= 0 && s.bodies[body].dynamic;
+            bool dynamic = !trigger && onDynamic;
+            const bool wasWaiting = s.Waiting(i);
+            p.moved = reshaped || onDynamic || bodySerial != p.bodySerial || trigger != p.trigger ||
+                      dynamic != p.dynamic;
+            if (p.moved)
+            {
+                s.movedSlots.push_back(i);
+                s.inStill[i] = 0;
+            }
+            s.waiting = s.waiting + size_t(s.Waiting(i)) - size_t(wasWaiting);
+            p.fresh = false;
+            p.bodySerial = bodySerial;
+            p.trigger = trigger;
+            p.dynamic = dynamic;
+            if (reshaped || onDynamic)
+            {
+                if (!m)
+                    m = &t.LocalToWorld();
+                s.placedMatrices[i] = *m;
+                std::memcpy(placed.params, params, sizeof(params));
+                s.shapes[i] = c.ShapeAt(*m);
+                Bounds box = s.shapes[i].bounds;
+                box.Expand(halfSlop);
+                s.boxes[i] = box;
+            }
         }
     }
+    const size_t settled = s.waiting; // still colliders not yet in the grid of still ones
 
     // Broadphase: each moved collider looks in its cells; two moved ones are paired by the lower
     // slot. A trigger pairs with anything; two solids only when one is on a dynamic body, which
@@ -831,6 +959,7 @@ void PhysicsWorld::PhysicsStep(float dt)
             s.inStill[i] = s.proxies.InUse(i) && !s.proxies[i].moved;
         s.still.Build(s.boxes, s.inStill);
         s.stepsSinceStill = 0;
+        s.waiting = 0;
     }
     for (uint32_t i = 0; i < s.proxies.Size(); ++i)
         s.movingMember[i] = s.proxies.InUse(i) && !s.inStill[i];
@@ -1100,7 +1229,7 @@ namespace
 {
 bool Selected(const Collider& c, uint32_t layerMask, bool includeTriggers)
 {
-    if (c.isTrigger && !includeTriggers)
+    if (c.IsTrigger() && !includeTriggers)
         return false;
     return c.layer >= 0 && c.layer < 32 && ((layerMask >> c.layer) & 1u);
 }

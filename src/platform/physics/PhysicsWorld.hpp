@@ -33,8 +33,8 @@
 // events of that pair still queued for the step are dropped. A destroyed collider is therefore
 // never passed to a hook after it is gone. Enabling it again is a new overlap.
 //
-// Cost: a step reads every collider's placement and is otherwise linear in the colliders that
-// moved and their neighbours (a grid on x, z); it allocates nothing once its tables have grown.
+// Cost: a step is linear in the colliders that moved or were changed and their neighbours (a grid
+// on x, z), plus a bit per collider; it allocates nothing once its tables have grown.
 // A ray cast tests every collider where it stands.
 #pragma once
 
@@ -112,6 +112,9 @@ private:
     void Forget(Collider& c);
     void Join(Rigidbody& b);
     void Leave(Rigidbody& b);
+    // A collider's shape or trigger switch, or a body's kinematic switch, was set.
+    void Changed(Collider& c);
+    void Changed(Rigidbody& b);
 
     std::unique_ptr<State> s_;
     Vec3 gravity_{0, -9.81f, 0};

@@ -20,4 +20,13 @@ void Rigidbody::onDisabled()
 {
     GetEngine().Physics().Leave(*this);
 }
+
+void Rigidbody::SetKinematic(bool kinematic)
+{
+    if (kinematic == isKinematic_)
+        return;
+    isKinematic_ = kinematic;
+    if (slot_)
+        GetEngine().Physics().Changed(*this);
+}
 } // namespace platform

@@ -17,6 +17,7 @@
 namespace platform
 {
 class PhysicsWorld;
+class Registry;
 using RigidbodyHandle = Handle<struct RigidbodyTag>;
 
 class Rigidbody final : public Component
@@ -24,7 +25,10 @@ class Rigidbody final : public Component
 public:
     Vec3 velocity;
     bool useGravity = true;
-    bool isKinematic = false;
+    // Behind a setter: the physics world keeps its dynamic bodies in a list rather than asking
+    // every body each step.
+    bool IsKinematic() const { return isKinematic_; }
+    void SetKinematic(bool kinematic);
 
     ~Rigidbody() override;
     void onEnabled() override;
@@ -32,6 +36,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    friend void RegisterPhysicsTypes(Registry&);
+    bool isKinematic_ = false;
     RigidbodyHandle slot_; // in the physics world while this body is in it
 };
 } // namespace platform

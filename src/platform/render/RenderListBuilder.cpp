@@ -629,7 +629,7 @@ void RenderListBuilder::DebugOverlay(RenderList& list, const RenderListOptions& 
         engine_->Physics().GetColliders(colliders_);
         for (const Collider* collider : colliders_)
         {
-            const Color color = collider->isTrigger ? Color(1, 0.9f, 0.1f, 1) : Color(0.2f, 1, 0.3f, 1);
+            const Color color = collider->IsTrigger() ? Color(1, 0.9f, 0.1f, 1) : Color(0.2f, 1, 0.3f, 1);
             std::array<Vec3, 8> k;
             if (typeid(*collider) == typeid(BoxCollider))
             {
@@ -637,9 +637,9 @@ void RenderListBuilder::DebugOverlay(RenderList& list, const RenderListOptions& 
                 const Mat4& m = box->transform().LocalToWorld();
                 for (int i = 0; i < 8; ++i)
                     k[size_t(i)] =
-                        m.MultiplyPoint(box->center + Scale(Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f,
-                                                                 i & 4 ? 0.5f : -0.5f),
-                                                            box->size));
+                        m.MultiplyPoint(box->Center() + Scale(Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f,
+                                                                   i & 4 ? 0.5f : -0.5f),
+                                                              box->Size()));
             }
             else
             {

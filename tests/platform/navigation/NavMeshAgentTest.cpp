@@ -240,7 +240,7 @@ TEST_F(NavAgent, ReenabledItJoinsWhereItsObjectStandsSnappedToTheMesh)
 TEST_F(NavAgent, WithoutAFloorAnAgentReportsLikeADisabledOneAndJoinsWhenAMeshIsBuilt)
 {
     Wall({0, 0, 0}, {1, 2, 4}); // an obstacle, but nothing to walk on
-    Make("plain").AddComponent<BoxCollider>().size = {20, 1, 20};
+    Make("plain").AddComponent<BoxCollider>().SetSize({20, 1, 20});
     EXPECT_FALSE(nav().Rebuild());
     EXPECT_FALSE(nav().HasMesh());
     NavMeshAgent& agent = Agent({-5, 0, 0});

@@ -52,32 +52,32 @@ TEST_F(NavMesh, ObstaclesAreCutOutGrownByTheAgentRadius)
     const CarveCase cases[] = {
         {"box",
          [](GameObject& o) {
-             o.AddComponent<BoxCollider>().size = {2, 2, 3};
+             o.AddComponent<BoxCollider>().SetSize({2, 2, 3});
          },
          [](const Transform& t, Vec3 p) { return BoxClearance(t, p, 1, 1.5f); }},
         {"turned box",
          [](GameObject& o)
          {
              o.transform().SetEulerAngles({0, 40, 0});
-             o.AddComponent<BoxCollider>().size = {1, 2, 5};
+             o.AddComponent<BoxCollider>().SetSize({1, 2, 5});
          },
          [](const Transform& t, Vec3 p) { return BoxClearance(t, p, 0.5f, 2.5f); }},
         {"scaled box",
          [](GameObject& o)
          {
              o.transform().SetLocalScale({2, 1, -1});
-             o.AddComponent<BoxCollider>().size = {1, 2, 2};
+             o.AddComponent<BoxCollider>().SetSize({1, 2, 2});
          },
          [](const Transform& t, Vec3 p) { return BoxClearance(t, p, 1, 1); }},
-        {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().radius = 1.2f; },
+        {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(1.2f); },
          [](const Transform& t, Vec3 p) { return Distance(Flat(p), Flat(t.Position())) - 1.2f; }},
         {"lying capsule",
          [](GameObject& o)
          {
              auto& c = o.AddComponent<CapsuleCollider>();
-             c.radius = 0.5f;
-             c.height = 4;
-             c.direction = CapsuleCollider::AxisX;
+             c.SetRadius(0.5f);
+             c.SetHeight(4);
+             c.SetDirection(CapsuleCollider::AxisX);
          },
          [](const Transform& t, Vec3 p) {
              return SegmentClearance(p, t.Position() - Vec3{1.5f, 0, 0}, t.Position() + Vec3{1.5f, 0, 0},
@@ -118,12 +118,12 @@ TEST_F(NavMesh, OnlyTheFloorUnderAnObstacleWithinAnAgentsHeightIsCut)
     GameObject& canopy = Make("canopy");
     canopy.transform().SetPosition({4, 2.5f, 0});
     auto& high = canopy.AddComponent<BoxCollider>();
-    high.size = {3, 0.2f, 3};
+    high.SetSize({3, 0.2f, 3});
     high.isObstacle = true;
     GameObject& table = Make("table");
     table.transform().SetPosition({-4, 1.2f, 0});
     auto& low = table.AddComponent<BoxCollider>();
-    low.size = {3, 0.2f, 3};
+    low.SetSize({3, 0.2f, 3});
     low.isObstacle = true;
     ASSERT_TRUE(nav().Rebuild());
     Vec3 onMesh;

@@ -202,7 +202,7 @@ TEST_F(NavTiles, WhatLiesBelowEveryFloorLeavesTheMeshAsItWas)
                 scene().Destroy(o.get());
             Frames(1);
             BoxCollider& ground = Floor({0, 0, 0}, {30, 1, 20});
-            ground.size.y = thickness;
+            ground.SetSize({30, thickness, 20});
             ground.transform().SetPosition({0, -thickness / 2, 0});
             Floor({6, 0, 2}, {6, 1, 5}, 0.3f); // a step within the climb
             Wall({-5, 0, 0}, {3, 1, 2}, 20);

@@ -22,7 +22,7 @@ protected:
         platform::GameObject& o = Make("floor");
         o.transform().SetPosition({center.x, top - 0.5f, center.z});
         auto& c = o.AddComponent<platform::BoxCollider>();
-        c.size = {size.x, 1, size.z};
+        c.SetSize({size.x, 1, size.z});
         c.isWalkable = true;
         return c;
     }
@@ -33,7 +33,7 @@ protected:
         o.transform().SetPosition({center.x, size.y * 0.5f, center.z});
         o.transform().SetEulerAngles({0, yaw, 0});
         auto& c = o.AddComponent<platform::BoxCollider>();
-        c.size = size;
+        c.SetSize(size);
         c.isObstacle = true;
         return c;
     }

@@ -53,7 +53,7 @@ protected:
         case Shape::LyingCapsule:
         {
             auto& c = AddCapsule(o, 0.4f, 0.8f);
-            c.direction = CapsuleCollider::AxisX;
+            c.SetDirection(CapsuleCollider::AxisX);
             return c;
         }
         case Shape::Box:

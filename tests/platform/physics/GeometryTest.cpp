@@ -136,7 +136,7 @@ protected:
         for (size_t i = 0; i < all.size(); ++i)
             for (size_t j = i + 1; j < all.size(); ++j)
             {
-                if (!all[i]->isTrigger && !all[j]->isTrigger)
+                if (!all[i]->IsTrigger() && !all[j]->IsTrigger())
                     continue;
                 Contact c;
                 ComputeContact(all[i]->ComputeWorldShape(), all[j]->ComputeWorldShape(), c);
@@ -181,7 +181,7 @@ TEST_P(BroadphaseTest, FindsExactlyTheOverlapsOfEveryPairTest)
         for (size_t i = round; i < objects.size(); i += 3)
             objects[i]->transform().Translate({uni(-3, 3), 0, uni(-3, 3)});
         for (size_t i = round; i < all.size(); i += 17)
-            all[i]->isTrigger = !all[i]->isTrigger;
+            all[i]->SetTrigger(!all[i]->IsTrigger());
         Frames(1);
         EXPECT_EQ(world().OverlapCount(), BruteForce(all)) << "round " << round;
     }

@@ -41,7 +41,7 @@ TEST(PhysicsData, ABodyFallsOntoAFloorLoadedFromAScene)
     ASSERT_NE(ball, nullptr);
     EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.05f);
     EXPECT_EQ(ball->GetComponent<SphereCollider>()->layer, 3);
-    EXPECT_TRUE(engine.GetScene().Find("zone")->GetComponent<CapsuleCollider>()->isTrigger);
+    EXPECT_TRUE(engine.GetScene().Find("zone")->GetComponent<CapsuleCollider>()->IsTrigger());
 }
 
 TEST(PhysicsData, ALayerOutOfRangeIsRefused)

@@ -44,31 +44,31 @@ protected:
     platform::BoxCollider& AddBox(platform::GameObject& o, Vec3 size, bool trigger = false)
     {
         auto& c = o.AddComponent<platform::BoxCollider>();
-        c.size = size;
-        c.isTrigger = trigger;
+        c.SetSize(size);
+        c.SetTrigger(trigger);
         return c;
     }
     platform::SphereCollider& AddSphere(platform::GameObject& o, float radius, bool trigger = false)
     {
         auto& c = o.AddComponent<platform::SphereCollider>();
-        c.radius = radius;
-        c.isTrigger = trigger;
+        c.SetRadius(radius);
+        c.SetTrigger(trigger);
         return c;
     }
     platform::CapsuleCollider& AddCapsule(platform::GameObject& o, float radius, float height,
                                           bool trigger = false)
     {
         auto& c = o.AddComponent<platform::CapsuleCollider>();
-        c.radius = radius;
-        c.height = height;
-        c.isTrigger = trigger;
+        c.SetRadius(radius);
+        c.SetHeight(height);
+        c.SetTrigger(trigger);
         return c;
     }
     platform::Rigidbody& AddBody(platform::GameObject& o, bool gravity = true, bool kinematic = false)
     {
         auto& b = o.AddComponent<platform::Rigidbody>();
         b.useGravity = gravity;
-        b.isKinematic = kinematic;
+        b.SetKinematic(kinematic);
         return b;
     }
     Recorder& Record(platform::GameObject& o, const std::string& tag)

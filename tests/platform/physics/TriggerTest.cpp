@@ -71,13 +71,13 @@ TEST_F(TriggerTest, ChangingAStillCollidersShapeOrRoleIsSeenInTheNextStep)
     SphereCollider& sphere = AddSphere(post, 0.5f);
 
     Frames(2);
-    box.size = {4, 1, 1}; // reaches the post
+    box.SetSize({4, 1, 1}); // reaches the post
     Frames(2);
-    sphere.center = {0, 5, 0};
+    sphere.SetCenter({0, 5, 0});
     Frames(1);
-    sphere.center = {};
+    sphere.SetCenter({});
     Frames(1);
-    box.isTrigger = false; // two solids never report
+    box.SetTrigger(false); // two solids never report
     Frames(1);
     EXPECT_EQ(Take(), (Trace{"zone.enter(post)@3", "zone.stay(post)@4", "zone.exit(post)@5",
                              "zone.enter(post)@6", "zone.exit(post)@7"}));
@@ -628,6 +628,45 @@ TEST_F(TriggerTest, AStillColliderSeesItsNewBodyAndAMoveWhoeverReadTheMatrixFirs
     (void)post.transform().LocalToWorld(); // another reader refreshes the matrix before the step
     Frames(1);
     EXPECT_EQ(Take(), (Trace{"post.exit(zone)@6"}));
+}
+
+// A still collider is read only when something tells the world about it: a body that joins above
+// it, leaves, or turns dynamic must each reach it, though neither it nor its transform changed.
+TEST_F(TriggerTest, AStillColliderHearsOfABodyJoiningLeavingOrTurningDynamicAboveIt)
+{
+    GameObject& zone = At("zone", {0, 0, 0});
+    AddBox(zone, {2, 2, 2}, true);
+    GameObject& carrier = At("carrier", {0, 0, 0});
+    Record(carrier, "carrier");
+    GameObject& arm = Make("arm", &carrier.transform());
+    Record(arm, "arm");
+    GameObject& post = Make("post", &arm.transform());
+    AddSphere(post, 0.25f);
+
+    Frames(2);
+    EXPECT_TRUE(Take().empty()) << "the carrier is no body: the post's events are the post's";
+    Rigidbody& body = AddBody(carrier, false, true);
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@3"}));
+    Rigidbody& nearer = AddBody(arm, false, true);
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"arm.stay(zone)@4"}));
+    nearer.SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@5"})) << "the body above takes over";
+    body.SetEnabled(false);
+    Frames(1);
+    EXPECT_TRUE(Take().empty());
+    body.SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@7"}));
+    body.velocity = {0, -100, 0};
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.stay(zone)@8"})) << "kinematic: velocity moves nothing";
+    body.SetKinematic(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (Trace{"carrier.exit(zone)@9"}));
+    EXPECT_LT(post.transform().Position().y, -1.5f);
 }
 
 // A still collider's transform is not read while it has told the world nothing; every way of

@@ -597,7 +597,7 @@ TEST_F(RenderListTest, TheDebugOverlayDrawsEveryEnabledColliderAsAWireBox)
         GameObject& o = Make(name);
         o.transform().SetPosition(at);
         auto& c = o.AddComponent<BoxCollider>();
-        c.isTrigger = trigger;
+        c.SetTrigger(trigger);
         return &c;
     };
     box("Solid", {-2, 0, 0}, false);
