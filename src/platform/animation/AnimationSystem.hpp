@@ -1,7 +1,8 @@
 // The frame pass of animators and particle systems (step 7, after navigation agents).
 //
-// Components join while enabled and active in the hierarchy (their onEnabled / onDisabled), so an
-// idle scene pays only for what plays. A pass advances every animator, then every particle system,
+// Components join while enabled and active in the hierarchy (their onEnabled / onDisabled), and
+// particle systems only while they emit or have particles in flight, so an idle scene pays only
+// for what plays. A pass advances every animator, then every particle system,
 // in the order they joined. The walk survives components joining or leaving during it (a clip
 // that switches objects on and off): those that join wait for the next frame, those that leave
 // are skipped (Roster.hpp).

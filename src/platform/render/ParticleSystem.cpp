@@ -54,16 +54,26 @@ void ParticleSystem::onStarted()
 
 void ParticleSystem::onEnabled()
 {
-    GetEngine().Animation().Add(*this);
+    enabled_ = true;
     GetEngine().Rendering().Join(*this);
     if (playOnAwake)
         Play();
+    Wake();
 }
 
 void ParticleSystem::onDisabled()
 {
+    enabled_ = false;
     GetEngine().Animation().Remove(*this);
     GetEngine().Rendering().Leave(*this);
+}
+
+// Only systems with something to do take part in the animation pass: a big park has thousands
+// of dust and splash effects, nearly all of them idle at any time.
+void ParticleSystem::Wake()
+{
+    if (enabled_ && IsAlive())
+        GetEngine().Animation().Add(*this);
 }
 
 void ParticleSystem::MakePool()
@@ -84,6 +94,7 @@ void ParticleSystem::Play()
     playing_ = true;
     clock_ = 0;
     rateCarry_ = 0;
+    Wake();
 }
 
 void ParticleSystem::Stop(bool clear)
@@ -101,6 +112,7 @@ void ParticleSystem::Clear()
 void ParticleSystem::Emit(int count)
 {
     Spawn(count, 0.0f);
+    Wake();
 }
 
 namespace
@@ -118,8 +130,13 @@ void Shade(Particle& p, const ParticleSystem& s)
 // birth.
 void ParticleSystem::Simulate(float dt)
 {
-    if (!(dt > 0) || (!playing_ && alive_ == 0))
+    if (!(dt > 0))
         return;
+    if (!IsAlive())
+    {
+        GetEngine().Animation().Remove(*this); // until it plays or emits again
+        return;
+    }
     const Vec3 g(0, -Gravity * gravityModifier, 0);
 
     // 1. Age and move; the dead leave by taking the last live particle's place.

@@ -126,7 +126,7 @@ public:
     // Seconds into the current emission cycle.
     float CycleTime() const { return clock_; }
 
-    // Ages, moves and emits; the animation system calls it once per frame.
+    // Ages, moves and emits; the animation system calls it once per frame while it is alive.
     void Simulate(float dt);
 
     void onStarted() override;
@@ -138,6 +138,8 @@ private:
     friend class RenderWorld;
 
     void MakePool();
+    // Joins the animation pass if it is enabled and has something to do.
+    void Wake();
     // Emits `count` particles born `age` seconds ago, from the emitter's pose now.
     void Spawn(int count, float age);
     // The bursts and the steady rate of one stretch of a cycle, [from, to) seconds of cycle
@@ -150,6 +152,7 @@ private:
     float rateCarry_ = 0; // fraction of a particle owed by the steady rate
     bool playing_ = false;
     bool seeded_ = false;
+    bool enabled_ = false; // enabled and active in the hierarchy
     Random random_;
     int systemSlot_ = -1;
     int renderSlot_ = -1; // in the render world's roster

@@ -46,6 +46,7 @@ TEST_F(Particles, PlayEmitsTheBurstAndParticlesDieAfterTheirLifetime)
     Frames(3);
     EXPECT_EQ(p.ParticleCount(), 0u);
     EXPECT_FALSE(p.IsAlive());
+    EXPECT_EQ(engine.Animation().ParticleSystemCount(), 0u) << "an idle system costs the pass nothing";
 
     p.Play();
     EXPECT_TRUE(p.IsPlaying());
@@ -60,10 +61,18 @@ TEST_F(Particles, PlayEmitsTheBurstAndParticlesDieAfterTheirLifetime)
     Frames(25);
     EXPECT_FALSE(p.IsPlaying());
     EXPECT_FALSE(p.IsAlive());
+    Frames(1);
+    EXPECT_EQ(engine.Animation().ParticleSystemCount(), 0u);
 
     p.Play(); // a new cycle, a new burst
     Frames(1);
     EXPECT_EQ(p.ParticleCount(), 30u);
+    p.Stop(true);
+    Frames(1);
+    p.Emit(2); // emitting without playing wakes it as well
+    Frames(1);
+    EXPECT_EQ(p.ParticleCount(), 2u);
+    EXPECT_NEAR(p.Particles()[0].age, Dt, 1e-6f);
 }
 
 TEST_F(Particles, PlayWhileEmittingChangesNothingAndStopLetsParticlesLiveOut)
