@@ -103,7 +103,8 @@ struct Pair
     GameObject* bodyObjectA = nullptr;
     GameObject* bodyObjectB = nullptr;
     ObjectId bodyIdA, bodyIdB;
-    uint32_t seen = 0; // the last step that found the overlap
+    uint64_t bodySerialA = 0, bodySerialB = 0; // the bodies these were taken from
+    uint32_t seen = 0;                         // the last step that found the overlap
     PairState state = PairState::New;
     bool enteredA = false, enteredB = false;
     // A side would hear a stay, as of the last time the bodies or the objects' hooks changed.
@@ -514,6 +515,8 @@ struct PhysicsWorld::State
         p.bodyObjectB = BodyObject(proxies[p.slotB].body, *p.b);
         p.bodyIdA = p.bodyObjectA ? p.bodyObjectA->TrackId() : ObjectId{};
         p.bodyIdB = p.bodyObjectB ? p.bodyObjectB->TrackId() : ObjectId{};
+        p.bodySerialA = proxies[p.slotA].bodySerial;
+        p.bodySerialB = proxies[p.slotB].bodySerial;
         SetListens(i);
     }
 
@@ -1123,8 +1126,12 @@ void PhysicsWorld::TriggerEvents()
         uint64_t key = PairKey(o.a, o.b);
         if (uint32_t* index = s.pairMap.Find(key))
         {
-            s.pairs[*index].seen = s.step;
-            s.RefreshBodies(*index);
+            Pair& p = s.pairs[*index];
+            p.seen = s.step;
+            // Whether a side listens changes only with its body, or with hooks gained (above).
+            if (p.bodySerialA != s.proxies[p.slotA].bodySerial ||
+                p.bodySerialB != s.proxies[p.slotB].bodySerial)
+                s.RefreshBodies(*index);
             continue;
         }
         bool aFirst = s.proxies[o.a].serial < s.proxies[o.b].serial;
