@@ -7,8 +7,10 @@
 #include "platform/scene/GameObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace platform
@@ -218,6 +220,8 @@ void Animator::Bind()
     const AnimatorController& c = *controller;
     const auto& bindings = c.Bindings();
     targets_.assign(bindings.size(), Target{});
+    turns_.assign(bindings.size(), Turn{});
+    others_.assign(bindings.size(), Other{});
     rest_.assign(c.Channels().size(), 0.0f);
     sample_.assign(c.Channels().size(), 0.0f);
     sampled_ = false;
@@ -245,20 +249,24 @@ void Animator::Bind()
         if (!t)
             continue;
         Target& target = targets_[i];
-        target.binding = b;
+        Turn& turn = turns_[i];
+        Other& other = others_[i];
         target.transform = t;
+        target.property = b.property;
+        std::copy(std::begin(b.channel), std::end(b.channel), std::begin(target.channel));
         const Vec3 euler = t->LocalEulerAngles();
-        target.restEuler = Vec3(SignedAngle(euler.x), SignedAngle(euler.y), SignedAngle(euler.z));
+        turn.restEuler = Vec3(SignedAngle(euler.x), SignedAngle(euler.y), SignedAngle(euler.z));
+        other.blendShape = b.blendShape;
         if (b.property == AnimatedProperty::BlendShape)
         {
-            target.mesh = t->gameObject().GetComponent<SkinnedMeshRenderer>();
-            if (!target.mesh)
+            other.mesh = t->gameObject().GetComponent<SkinnedMeshRenderer>();
+            if (!other.mesh)
                 missing("SkinnedMeshRenderer", c.Paths()[static_cast<size_t>(b.path)]);
         }
         else if (b.property == AnimatedProperty::Alpha)
         {
-            target.group = t->gameObject().GetComponent<CanvasGroup>();
-            if (!target.group)
+            other.group = t->gameObject().GetComponent<CanvasGroup>();
+            if (!other.group)
                 missing("CanvasGroup", c.Paths()[static_cast<size_t>(b.path)]);
         }
         for (int k = 0; k < 3; ++k)
@@ -276,7 +284,7 @@ void Animator::Bind()
                 break;
             }
             case AnimatedProperty::LocalEulerAngles:
-                rest = At(target.restEuler, k);
+                rest = At(turn.restEuler, k);
                 break;
             case AnimatedProperty::LocalScale:
             {
@@ -288,10 +296,10 @@ void Animator::Bind()
                 rest = t->gameObject().ActiveSelf() ? 1.0f : 0.0f;
                 break;
             case AnimatedProperty::BlendShape:
-                rest = target.mesh ? target.mesh->GetBlendShapeWeight(b.blendShape) : 0.0f;
+                rest = other.mesh ? other.mesh->GetBlendShapeWeight(b.blendShape) : 0.0f;
                 break;
             case AnimatedProperty::Alpha:
-                rest = target.group ? target.group->Alpha() : 0.0f;
+                rest = other.group ? other.group->Alpha() : 0.0f;
                 break;
             }
             rest_[static_cast<size_t>(ch)] = rest;
@@ -468,9 +476,9 @@ void Animator::Apply()
         sampled_ = true;
     }
 
-    for (Target& target : targets_)
+    for (size_t i = 0; i < targets_.size(); ++i)
     {
-        const AnimatorController::Binding& b = target.binding;
+        Target& target = targets_[i];
         Transform* t = target.transform.Get();
         if (!t)
             continue;
@@ -478,19 +486,19 @@ void Animator::Apply()
         // wrote, would write what is already there: a held pose, an unanimated bone at rest.
         const bool fresh = target.fresh;
         target.fresh = false;
-        switch (b.property)
+        switch (target.property)
         {
         case AnimatedProperty::LocalPosition:
         case AnimatedProperty::LocalScale:
         {
             if (!fresh && target.seen == t->LocalChanges())
                 break;
-            const bool position = b.property == AnimatedProperty::LocalPosition;
+            const bool position = target.property == AnimatedProperty::LocalPosition;
             const Vec3 before = position ? t->LocalPosition() : t->LocalScale();
             Vec3 v = before;
             for (int k = 0; k < 3; ++k)
-                if (b.channel[k] >= 0)
-                    At(v, k) = sample_[static_cast<size_t>(b.channel[k])];
+                if (target.channel[k] >= 0)
+                    At(v, k) = sample_[static_cast<size_t>(target.channel[k])];
             if (!(v == before))
             {
                 if (position)
@@ -505,17 +513,18 @@ void Animator::Apply()
         {
             if (!fresh && target.seen == t->LocalChanges())
                 break;
-            Vec3 e = target.restEuler;
+            Turn& turn = turns_[i];
+            Vec3 e = turn.restEuler;
             for (int k = 0; k < 3; ++k)
-                if (b.channel[k] >= 0)
-                    At(e, k) = sample_[static_cast<size_t>(b.channel[k])];
-            if (!target.turned || std::memcmp(&e, &target.euler, sizeof e) != 0)
+                if (target.channel[k] >= 0)
+                    At(e, k) = sample_[static_cast<size_t>(target.channel[k])];
+            if (!target.turned || std::memcmp(&e, &turn.euler, sizeof e) != 0)
             {
-                target.euler = e;
-                target.rotation = EulerRotation(e);
+                turn.euler = e;
+                turn.rotation = EulerRotation(e);
                 target.turned = true;
             }
-            const Quat q = target.rotation;
+            const Quat q = turn.rotation;
             if (!(q == t->LocalRotation()))
                 t->SetLocalRotation(q);
             target.seen = t->LocalChanges();
@@ -523,19 +532,20 @@ void Animator::Apply()
         }
         case AnimatedProperty::Active:
         {
-            const bool on = sample_[static_cast<size_t>(b.channel[0])] != 0;
+            const bool on = sample_[static_cast<size_t>(target.channel[0])] != 0;
             GameObject& o = t->gameObject();
             if (o.ActiveSelf() != on)
                 o.SetActive(on);
             break;
         }
         case AnimatedProperty::BlendShape:
-            if (SkinnedMeshRenderer* m = target.mesh.Get())
-                m->SetBlendShapeWeight(b.blendShape, sample_[static_cast<size_t>(b.channel[0])]);
+            if (SkinnedMeshRenderer* m = others_[i].mesh.Get())
+                m->SetBlendShapeWeight(others_[i].blendShape,
+                                       sample_[static_cast<size_t>(target.channel[0])]);
             break;
         case AnimatedProperty::Alpha:
-            if (CanvasGroup* g = target.group.Get())
-                g->SetAlpha(sample_[static_cast<size_t>(b.channel[0])]);
+            if (CanvasGroup* g = others_[i].group.Get())
+                g->SetAlpha(sample_[static_cast<size_t>(target.channel[0])]);
             break;
         }
     }

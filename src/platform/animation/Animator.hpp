@@ -122,24 +122,33 @@ public:
 private:
     friend class AnimationSystem;
 
+    // What the frame's pass reads for every binding, kept small so that a thousand animated
+    // characters' bindings take few cache lines; what only some kinds of binding read is apart.
     struct Target
     {
-        // The controller's binding, copied beside what it writes: the frame's pass over the
-        // bindings reads one array.
-        AnimatorController::Binding binding;
-        Ref<Transform> transform;
-        Ref<SkinnedMeshRenderer> mesh;
-        Ref<CanvasGroup> group;
-        Vec3 restEuler;
-        // The last angles turned into a rotation, and that rotation: a pose held for many frames
-        // is turned once.
-        Vec3 euler;
-        Quat rotation;
-        bool turned = false;
+        Ref<Transform> transform; // null: the binding's path was not found
         // The transform's LocalChanges() once this binding last wrote or checked it: while its
         // sampled values hold and the count has not moved, the transform holds what was written.
         uint32_t seen = 0;
-        bool fresh = true; // a value of this binding was sampled anew since it last wrote
+        int channel[3] = {-1, -1, -1}; // the controller's binding's
+        AnimatedProperty property = AnimatedProperty::LocalPosition;
+        bool fresh = true;   // a value of this binding was sampled anew since it last wrote
+        bool turned = false; // Turn::rotation is that of Turn::euler
+    };
+    // Of a binding of LocalEulerAngles: the last angles turned into a rotation, and that
+    // rotation (a pose held for many frames is turned once).
+    struct Turn
+    {
+        Vec3 restEuler;
+        Vec3 euler;
+        Quat rotation;
+    };
+    // Of a binding of a blend shape or a group's alpha.
+    struct Other
+    {
+        Ref<SkinnedMeshRenderer> mesh;
+        Ref<CanvasGroup> group;
+        int blendShape = 0;
     };
     // What the channels' values were last sampled from; the same again samples the same values.
     struct SampledAt
@@ -181,6 +190,8 @@ private:
 
     bool bound_ = false;
     std::vector<Target> targets_; // per binding of the controller
+    std::vector<Turn> turns_;     // per binding, read only for LocalEulerAngles
+    std::vector<Other> others_;   // per binding, read only for blend shapes and alpha
     std::vector<float> rest_;     // per channel
     std::vector<float> sample_;   // per channel, this frame's values
     SampledAt sampledAt_;
