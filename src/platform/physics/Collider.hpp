@@ -36,7 +36,7 @@ public:
 
     // A trigger volume reports overlaps (onVolumeEnter/Stay/Exit) and never pushes anything.
     bool IsTrigger() const { return isTrigger_; }
-    void SetTrigger(bool trigger);
+    void SetTrigger(bool trigger) { Set(isTrigger_, trigger); }
     // 0..31; ray casts select colliders by a mask of layers.
     int layer = 0;
     // Read by the navigation mesh builder: the volume is carved out of the walkable area.
@@ -57,7 +57,15 @@ public:
 
 protected:
     // The shape's fields are behind setters so that the physics world hears of a change instead
-    // of reading every still collider each step to find one.
+    // of reading every still collider each step to find one; setting the value it has tells no one.
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        ShapeChanged();
+    }
     void ShapeChanged();
 
     enum class ShapeType : uint8_t
@@ -88,9 +96,9 @@ class BoxCollider final : public Collider
 public:
     BoxCollider() : Collider(ShapeType::Box) {}
     Vec3 Center() const { return center_; }
-    void SetCenter(Vec3 center);
+    void SetCenter(Vec3 center) { Set(center_, center); }
     Vec3 Size() const { return size_; }
-    void SetSize(Vec3 size);
+    void SetSize(Vec3 size) { Set(size_, size); }
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
@@ -107,9 +115,9 @@ class SphereCollider final : public Collider
 public:
     SphereCollider() : Collider(ShapeType::Sphere) {}
     Vec3 Center() const { return center_; }
-    void SetCenter(Vec3 center);
+    void SetCenter(Vec3 center) { Set(center_, center); }
     float Radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Set(radius_, radius); }
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
@@ -128,15 +136,15 @@ public:
 
     CapsuleCollider() : Collider(ShapeType::Capsule) {}
     Vec3 Center() const { return center_; }
-    void SetCenter(Vec3 center);
+    void SetCenter(Vec3 center) { Set(center_, center); }
     float Radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Set(radius_, radius); }
     // End to end, caps included; a height below twice the radius makes a sphere.
     float Height() const { return height_; }
-    void SetHeight(float height);
+    void SetHeight(float height) { Set(height_, height); }
     // AxisX, AxisY or AxisZ of the object.
     int Direction() const { return direction_; }
-    void SetDirection(int axis);
+    void SetDirection(int axis) { Set(direction_, axis); }
 
 protected:
     collision::WorldShape ShapeAt(const Mat4& localToWorld) const override;
