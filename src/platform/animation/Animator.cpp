@@ -518,11 +518,11 @@ void Animator::Apply()
             for (int k = 0; k < 3; ++k)
                 if (target.channel[k] >= 0)
                     At(e, k) = sample_[static_cast<size_t>(target.channel[k])];
-            if (!target.turned || std::memcmp(&e, &turn.euler, sizeof e) != 0)
+            if (!turn.turned || std::memcmp(&e, &turn.euler, sizeof e) != 0)
             {
                 turn.euler = e;
                 turn.rotation = EulerRotation(e);
-                target.turned = true;
+                turn.turned = true;
             }
             const Quat q = turn.rotation;
             if (!(q == t->LocalRotation()))

@@ -132,8 +132,7 @@ private:
         uint32_t seen = 0;
         int channel[3] = {-1, -1, -1}; // the controller's binding's
         AnimatedProperty property = AnimatedProperty::LocalPosition;
-        bool fresh = true;   // a value of this binding was sampled anew since it last wrote
-        bool turned = false; // Turn::rotation is that of Turn::euler
+        bool fresh = true; // a value of this binding was sampled anew since it last wrote
     };
     // Of a binding of LocalEulerAngles: the last angles turned into a rotation, and that
     // rotation (a pose held for many frames is turned once).
@@ -142,6 +141,7 @@ private:
         Vec3 restEuler;
         Vec3 euler;
         Quat rotation;
+        bool turned = false; // `rotation` is that of `euler`
     };
     // Of a binding of a blend shape or a group's alpha.
     struct Other

@@ -871,14 +871,12 @@ void PhysicsWorld::PhysicsStep(float dt)
     for (const uint32_t i : s.movedSlots)
         s.Check(i);
     s.movedSlots.clear();
-    for (size_t w = 0; w < s.check.size(); ++w)
-        s.check[w] |= s.unwatched[w];
     // A new parent anywhere may have given any collider that was told of a move a new body.
     const bool hierarchyMoved = s.hierarchySeen != Transform::HierarchyChanges();
     s.hierarchySeen = Transform::HierarchyChanges();
     for (size_t w = 0; w < s.check.size(); ++w)
     {
-        const uint64_t word = s.check[w];
+        const uint64_t word = s.check[w] | s.unwatched[w];
         s.check[w] = 0;
         for (uint64_t bits = word; bits; bits &= bits - 1)
         {
