@@ -47,6 +47,13 @@ Quat EulerRotation(Vec3 deg)
     return qy * qx * qz;
 }
 
+// The kinds of binding whose transform tells the animator when others set what they write.
+bool Watchable(AnimatedProperty p)
+{
+    return p == AnimatedProperty::LocalPosition || p == AnimatedProperty::LocalScale ||
+           p == AnimatedProperty::LocalEulerAngles || p == AnimatedProperty::Active;
+}
+
 float ClipTime(const AnimatorController::Clip* clip, float normalized)
 {
     if (!clip || clip->length <= 0)
@@ -69,6 +76,32 @@ Animator::~Animator()
 {
     if (systemSlot_ >= 0)
         GetEngine().Animation().Remove(*this);
+    Unwatch();
+}
+
+// By the raw pointer: a transform destroyed with this animator may be out of the registry of
+// live objects already, but until it has said it is gone it is still there to be unwatched.
+void Animator::Unwatch()
+{
+    for (Target& target : targets_)
+        if (target.watched)
+        {
+            target.transform.RawUnchecked()->UnwatchLocal(*this);
+            target.watched = false;
+        }
+}
+
+void Animator::LocalChanged(uint32_t cookie, bool gone)
+{
+    touched_ = true;
+    for (int i = int(cookie); i >= 0; i = targets_[static_cast<size_t>(i)].nextSame)
+    {
+        Target& target = targets_[static_cast<size_t>(i)];
+        target.touched = true;
+        // The next pass finds it gone through the registry, as it would any transform.
+        if (gone)
+            target.watched = false;
+    }
 }
 
 void Animator::onEnabled()
@@ -219,7 +252,11 @@ void Animator::Bind()
     bound_ = true;
     const AnimatorController& c = *controller;
     const auto& bindings = c.Bindings();
+    Unwatch();
     targets_.assign(bindings.size(), Target{});
+    always_.clear();
+    unwatched_ = 0;
+    touched_ = false;
     turns_.assign(bindings.size(), Turn{});
     others_.assign(bindings.size(), Other{});
     rest_.assign(c.Channels().size(), 0.0f);
@@ -305,6 +342,48 @@ void Animator::Bind()
             rest_[static_cast<size_t>(ch)] = rest;
         }
     }
+
+    // Each transform is watched by its first binding, for all of its bindings. Two bindings of
+    // one property on one transform (two paths naming it) would each undo the other's write,
+    // which only reading shows them: they, and a transform another object watches, are read.
+    for (size_t i = 0; i < targets_.size(); ++i)
+    {
+        Target& target = targets_[i];
+        Transform* t = target.transform.RawUnchecked();
+        if (!t)
+            continue;
+        if (!Watchable(target.property))
+        {
+            always_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        size_t head = 0;
+        while (targets_[head].transform.RawUnchecked() != t || !Watchable(targets_[head].property))
+            ++head;
+        if (head == i)
+        {
+            target.watched = t->WatchLocal(*this, static_cast<uint32_t>(i));
+            continue;
+        }
+        bool clash = false;
+        size_t last = head;
+        for (int k = int(head); k >= 0; k = targets_[static_cast<size_t>(k)].nextSame)
+        {
+            clash = clash || targets_[static_cast<size_t>(k)].property == target.property;
+            last = static_cast<size_t>(k);
+        }
+        targets_[last].nextSame = static_cast<int>(i);
+        if (clash && targets_[head].watched)
+        {
+            t->UnwatchLocal(*this);
+            for (int k = int(head); k >= 0; k = targets_[static_cast<size_t>(k)].nextSame)
+                targets_[static_cast<size_t>(k)].watched = false;
+        }
+        target.watched = targets_[head].watched;
+    }
+    for (const Target& target : targets_)
+        if (target.transform.RawUnchecked() && Watchable(target.property) && !target.watched)
+            ++unwatched_;
 }
 
 bool Animator::Holds(const AnimatorController::Transition& t) const
@@ -452,6 +531,7 @@ void Animator::Apply()
     // A held pose (a clip past its end, a state without one) samples the same values each frame.
     const SampledAt at{current_, fading ? next_ : -1, timeA, timeB, weight};
     const bool held = sampled_ && std::memcmp(&at, &sampledAt_, sizeof at) == 0;
+    bool anyFresh = false;
     if (!held)
     {
         for (size_t i = 0; i < channels.size(); ++i)
@@ -470,18 +550,19 @@ void Animator::Apply()
             {
                 sample_[i] = v;
                 targets_[static_cast<size_t>(channels[i].binding)].fresh = true;
+                anyFresh = true;
             }
         }
         sampledAt_ = at;
         sampled_ = true;
     }
 
-    for (size_t i = 0; i < targets_.size(); ++i)
+    auto write = [&](size_t i)
     {
         Target& target = targets_[i];
         Transform* t = target.transform.Get();
         if (!t)
-            continue;
+            return;
         // A binding whose values were not sampled anew, on a transform nobody changed since it
         // wrote, would write what is already there: a held pose, an unanimated bone at rest.
         const bool fresh = target.fresh;
@@ -501,6 +582,7 @@ void Animator::Apply()
                     At(v, k) = sample_[static_cast<size_t>(target.channel[k])];
             if (!(v == before))
             {
+                Transform::HeldLocalWatch held(*t, *this); // its own write
                 if (position)
                     t->SetLocalPosition(v);
                 else
@@ -526,7 +608,10 @@ void Animator::Apply()
             }
             const Quat q = turn.rotation;
             if (!(q == t->LocalRotation()))
+            {
+                Transform::HeldLocalWatch held(*t, *this); // its own write
                 t->SetLocalRotation(q);
+            }
             target.seen = t->LocalChanges();
             break;
         }
@@ -534,6 +619,8 @@ void Animator::Apply()
         {
             const bool on = sample_[static_cast<size_t>(target.channel[0])] != 0;
             GameObject& o = t->gameObject();
+            // Not held: the hooks it runs may set this transform too, which the next pass
+            // must see; being told of its own switch costs that pass a look at each binding.
             if (o.ActiveSelf() != on)
                 o.SetActive(on);
             break;
@@ -548,6 +635,24 @@ void Animator::Apply()
                 g->SetAlpha(sample_[static_cast<size_t>(target.channel[0])]);
             break;
         }
+    };
+
+    // Nothing sampled anew and no transform set by others since the last pass: only the
+    // bindings written every frame are visited.
+    if (!anyFresh && !touched_ && unwatched_ == 0)
+    {
+        for (uint32_t i : always_)
+            write(i);
+        return;
+    }
+    touched_ = false;
+    for (size_t i = 0; i < targets_.size(); ++i)
+    {
+        Target& target = targets_[i];
+        if (target.watched && !target.fresh && !target.touched)
+            continue;
+        target.touched = false;
+        write(i);
     }
 }
 } // namespace platform

@@ -38,6 +38,7 @@
 #include "common/Math.hpp"
 #include "platform/animation/AnimatorController.hpp"
 #include "platform/scene/Component.hpp"
+#include "platform/scene/Transform.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,7 @@ struct AnimatorStateInfo
     bool IsName(std::string_view name) const;
 };
 
-class Animator final : public Component
+class Animator final : public Component, private Transform::LocalWatcher
 {
 public:
     std::shared_ptr<AnimatorController> controller;
@@ -131,8 +132,14 @@ private:
         // sampled values hold and the count has not moved, the transform holds what was written.
         uint32_t seen = 0;
         int channel[3] = {-1, -1, -1}; // the controller's binding's
+        // The next binding on the same transform, or -1: the first one watches it for all.
+        int nextSame = -1;
         AnimatedProperty property = AnimatedProperty::LocalPosition;
         bool fresh = true; // a value of this binding was sampled anew since it last wrote
+        // The transform tells this animator when others set it (`touched`) and when it goes,
+        // so that a binding neither fresh nor touched is passed by without reading it.
+        bool watched = false;
+        bool touched = false;
     };
     // Of a binding of LocalEulerAngles: the last angles turned into a rotation, and that
     // rotation (a pose held for many frames is turned once).
@@ -168,6 +175,8 @@ private:
     // Index of the parameter, or -1 (logged once per animator).
     int Slot(int id);
     void Bind();
+    void Unwatch();
+    void LocalChanged(uint32_t cookie, bool gone) override;
     bool Holds(const AnimatorController::Transition& t) const;
     void Fire(const AnimatorController::Transition& t);
     // Whether a transition fired.
@@ -194,6 +203,11 @@ private:
     std::vector<Other> others_;   // per binding, read only for blend shapes and alpha
     std::vector<float> rest_;     // per channel
     std::vector<float> sample_;   // per channel, this frame's values
+    // Bindings of the kinds that are written every frame (blend shapes, alpha).
+    std::vector<uint32_t> always_;
+    // Bindings of the other kinds read every frame, their transform not watched.
+    uint32_t unwatched_ = 0;
+    bool touched_ = false; // some binding's transform was set by others since the last pass
     SampledAt sampledAt_;
     bool sampled_ = false; // sample_ holds the values of sampledAt_
     int systemSlot_ = -1;

@@ -37,6 +37,7 @@ void GameObject::SetActive(bool active)
     if (activeSelf_ == active)
         return;
     activeSelf_ = active;
+    transform_.TellLocalWatcher();
     const Transform* parent = transform_.Parent();
     RefreshActiveInHierarchy(parent ? parent->gameObject().ActiveInHierarchy() : true);
 }

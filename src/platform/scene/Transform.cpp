@@ -9,6 +9,11 @@ namespace platform
 {
 Transform::~Transform()
 {
+    if (LocalWatcher* w = localWatcher_)
+    {
+        localWatcher_ = nullptr;
+        w->LocalChanged(localCookie_, true);
+    }
     DetachFromParent();
     if (!children_.empty())
         ++hierarchyChanges_;
@@ -78,7 +83,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         }
     }
     localDirty_ = true;
-    ++localChanges_;
+    LocalSet();
     MarkDirty();
     owner_->RefreshActiveInHierarchy(parent_ ? parent_->gameObject().ActiveInHierarchy() : true);
     return true;
@@ -134,6 +139,21 @@ void Transform::Unwatch(const Watcher& watcher) const
         watcher_ = nullptr;
 }
 
+bool Transform::WatchLocal(LocalWatcher& watcher, uint32_t cookie)
+{
+    if (localWatcher_ && localWatcher_ != &watcher)
+        return false;
+    localWatcher_ = &watcher;
+    localCookie_ = cookie;
+    return true;
+}
+
+void Transform::UnwatchLocal(const LocalWatcher& watcher)
+{
+    if (localWatcher_ == &watcher)
+        localWatcher_ = nullptr;
+}
+
 void Transform::Refresh() const
 {
     if (!dirty_)
@@ -183,7 +203,7 @@ void Transform::SetLocalPosition(Vec3 p)
         return;
     localPosition_ = p;
     localDirty_ = true;
-    ++localChanges_;
+    LocalSet();
     MarkDirty();
 }
 
@@ -194,7 +214,7 @@ void Transform::SetLocalRotation(const Quat& q)
         return;
     localRotation_ = n;
     localDirty_ = true;
-    ++localChanges_;
+    LocalSet();
     MarkDirty();
 }
 
@@ -204,7 +224,7 @@ void Transform::SetLocalScale(Vec3 s)
         return;
     localScale_ = s;
     localDirty_ = true;
-    ++localChanges_;
+    LocalSet();
     MarkDirty();
 }
 

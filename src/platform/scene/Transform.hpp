@@ -99,10 +99,59 @@ public:
     const Watcher* WatchedBy() const { return watcher_; }
     uint32_t WatchCookie() const { return watchCookie_; }
 
+    // One object may be told each time the local values, the parent or the object's own active
+    // flag are set and when the transform is destroyed, so that it need not read the transforms
+    // nobody touched. It learns of its own writes too unless it makes them inside a
+    // HeldLocalWatch. A second is refused.
+    class LocalWatcher
+    {
+    public:
+        // `gone`: the transform is being destroyed; it tells nothing more.
+        virtual void LocalChanged(uint32_t cookie, bool gone) = 0;
+
+    protected:
+        ~LocalWatcher() = default;
+    };
+    bool WatchLocal(LocalWatcher& watcher, uint32_t cookie);
+    void UnwatchLocal(const LocalWatcher& watcher);
+    const LocalWatcher* LocalWatchedBy() const { return localWatcher_; }
+    // While one lives, `by`, if it watches the transform, is not told of changes.
+    class HeldLocalWatch
+    {
+    public:
+        HeldLocalWatch(Transform& t, const LocalWatcher& by)
+            : t_(t), watcher_(t.localWatcher_ == &by ? t.localWatcher_ : nullptr)
+        {
+            if (watcher_)
+                t.localWatcher_ = nullptr;
+        }
+        ~HeldLocalWatch()
+        {
+            if (watcher_)
+                t_.localWatcher_ = watcher_;
+        }
+        HeldLocalWatch(const HeldLocalWatch&) = delete;
+        HeldLocalWatch& operator=(const HeldLocalWatch&) = delete;
+
+    private:
+        Transform& t_;
+        LocalWatcher* watcher_;
+    };
+
 private:
     friend class GameObject;
     friend class Scene;
     void MarkDirty();
+    void TellLocalWatcher()
+    {
+        if (localWatcher_)
+            localWatcher_->LocalChanged(localCookie_, false);
+    }
+    void LocalSet()
+    {
+        ++localChanges_;
+        TellLocalWatcher();
+    }
     void Refresh() const;
     void RefreshDerived() const;
     void DetachFromParent();
@@ -115,6 +164,9 @@ private:
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     uint32_t localChanges_ = 0;
+    // Beside the local values, which a setter that tells it has just written.
+    uint32_t localCookie_ = 0;
+    LocalWatcher* localWatcher_ = nullptr;
 
     // What is derived is cached, each part refreshed only when asked for: a child carried by a
     // moving parent keeps its local matrix, a collider's world rotation is seldom read, and

@@ -80,6 +80,68 @@ TEST_F(Clips, AHeldPoseIsWrittenAgainOverWhatCodeSetAndANewControllerSamplesAfre
     EXPECT_TRUE(SameRotation(body.transform().LocalRotation(), Quat::Euler(0, -40, 0)));
 }
 
+// An animator passes by the bones nobody touched without reading them; these are the ways a bone
+// can be touched, shared or lost behind its back.
+TEST_F(Clips, HeldPosesWinOverCodeWhateverSharesNamesOrOutlivesTheirBones)
+{
+    // Two paths naming one bone, a moving curve and a held value on the same property: the later
+    // binding is written last, every frame. A second animator on a bone the first one holds.
+    GameObject& flag = Make("Flag", &root.transform());
+    Play(R"({"path": "Body", "property": "localPosition.z", "keys": [[0, 0], [0.4, 4]]},
+            {"path": "Body/", "property": "localPosition.z", "keys": [[0, 6]]},
+            {"path": "Body/Arm", "property": "localScale.x", "keys": [[0, 2]]},
+            {"path": "Flag", "property": "active", "keys": [[0, 1]]})",
+         true);
+    Animate(arm, Controller("OnArm", R"({"type": "AnimatorController",
+        "clips": [{"name": "C", "curves": [
+            {"path": "", "property": "localEulerAngles.y", "keys": [[0, 0], [0.2, 30]]}]}],
+        "states": [{"name": "S", "clip": "C"}]})"));
+    Frames(12);
+    for (int i = 0; i < 2; ++i)
+    {
+        body.transform().SetLocalPosition(Vec3(9, 9, 9));
+        arm.transform().SetLocalScale(Vec3(5, 5, 5));
+        arm.transform().SetLocalRotation(Quat::Euler(0, 80, 0));
+        flag.SetActive(false);
+        Frames(1);
+        EXPECT_TRUE(flag.ActiveSelf());
+        EXPECT_TRUE(NearlyEqual(body.transform().LocalPosition(), Vec3(9, 9, 6)));
+        EXPECT_TRUE(NearlyEqual(arm.transform().LocalScale(), Vec3(2, 5, 5)));
+        EXPECT_TRUE(SameRotation(arm.transform().LocalRotation(), Quat::Euler(0, 30, 0)));
+    }
+
+    // A bone destroyed under a live animator; an animator destroyed before the bone it held; an
+    // animator and its bone in one sweep. The sanitizer build reads freed memory here if a
+    // transform tells an animator that is gone, or one is told by a transform that is.
+    scene().Destroy(&arm);
+    Frames(2);
+    EXPECT_FLOAT_EQ(body.transform().LocalPosition().z, 6.0f);
+    for (bool together : {false, true})
+    {
+        GameObject& other = Make("Other");
+        GameObject& bone = Make("Bone", &other.transform());
+        Animator& a = Animate(other, Controller("OnOther", R"({"type": "AnimatorController",
+            "clips": [{"name": "C", "curves": [
+                {"path": "Bone", "property": "localScale.x", "keys": [[0, 2]]}]}],
+            "states": [{"name": "S", "clip": "C"}]})"));
+        Frames(2);
+        EXPECT_FLOAT_EQ(bone.transform().LocalScale().x, 2.0f);
+        if (!together)
+        {
+            scene().Destroy(&a);
+            Frames(1);
+            bone.transform().SetLocalScale(Vec3(7, 7, 7));
+            Frames(1);
+            EXPECT_FLOAT_EQ(bone.transform().LocalScale().x, 7.0f);
+        }
+        scene().Destroy(&other);
+        Frames(1);
+    }
+    scene().Destroy(&root);
+    Frames(1);
+    EXPECT_TRUE(scene().Objects().empty());
+}
+
 TEST_F(Clips, ALoopingClipWraps)
 {
     Animator& a =
