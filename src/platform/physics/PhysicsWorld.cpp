@@ -92,10 +92,18 @@ struct Body
 
 struct Pair
 {
+    // What every step reads of a pair it finds again first, in 32 bytes: the stress park's
+    // steps find thousands of overlaps they carried, scattered over the table.
+    uint32_t slotA = 0, slotB = 0;
+    uint32_t seen = 0; // the last step that found the overlap
+    PairState state = PairState::New;
+    bool enteredA = false, enteredB = false;
+    // A side would hear a stay, as of the last time the bodies or the objects' hooks changed.
+    bool listens = false;
+    uint64_t bodySerialA = 0, bodySerialB = 0; // the bodies these were taken from
     Collider* a = nullptr;
     Collider* b = nullptr;
     ObjectId ida, idb;
-    uint32_t slotA = 0, slotB = 0;
     // Where the pair stands in each side's list of pairs, while it is New or Active.
     uint32_t placeA = 0, placeB = 0;
     uint64_t key = 0;
@@ -103,12 +111,6 @@ struct Pair
     GameObject* bodyObjectA = nullptr;
     GameObject* bodyObjectB = nullptr;
     ObjectId bodyIdA, bodyIdB;
-    uint64_t bodySerialA = 0, bodySerialB = 0; // the bodies these were taken from
-    uint32_t seen = 0;                         // the last step that found the overlap
-    PairState state = PairState::New;
-    bool enteredA = false, enteredB = false;
-    // A side would hear a stay, as of the last time the bodies or the objects' hooks changed.
-    bool listens = false;
 };
 
 struct Event
