@@ -156,34 +156,38 @@ private:
     void RefreshDerived() const;
     void DetachFromParent();
 
+    // Laid out in 64-byte lines (the class is aligned to them): marking a subtree dirty reads
+    // the first two of each node, a setter the second, and each matrix is one line.
+    // Line 0, after the tracking: the hierarchy and the flags of what is derived. What is
+    // derived is cached, each part refreshed only when asked for: a child carried by a moving
+    // parent keeps its local matrix, a collider's world rotation is seldom read, and moving
+    // several children of one parent inverts the parent's matrix once.
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-
-    Vec3 localPosition_;
-    Quat localRotation_;
-    Vec3 localScale_{1, 1, 1};
-    uint32_t localChanges_ = 0;
-    // Beside the local values, which a setter that tells it has just written.
-    uint32_t localCookie_ = 0;
-    LocalWatcher* localWatcher_ = nullptr;
-
-    // What is derived is cached, each part refreshed only when asked for: a child carried by a
-    // moving parent keeps its local matrix, a collider's world rotation is seldom read, and
-    // moving several children of one parent inverts the parent's matrix once.
     mutable bool dirty_ = true;        // world_ is behind the local values or a parent's
     mutable bool localDirty_ = true;   // local_ is behind the local values
     mutable bool derivedDirty_ = true; // worldRotation_ and lossyScale_ are behind world_
     mutable bool inverseDirty_ = true; // inverse_ is behind world_
     // Beside `dirty_`: a cache that only asks whether the matrix moved reads one line.
     mutable uint32_t worldVersion_ = 0; // world_ recomputed
-    mutable Mat4 local_;
-    mutable Mat4 world_;
-    mutable Mat4 inverse_;
+
+    // Line 1: the local values and who is told when they or the world matrix change.
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+    uint32_t localChanges_ = 0;
+    uint32_t localCookie_ = 0;
+    LocalWatcher* localWatcher_ = nullptr;
+    mutable Watcher* watcher_ = nullptr;
+
+    // Line 2, then a line a matrix.
+    mutable uint32_t watchCookie_ = 0;
     mutable Quat worldRotation_;
     mutable Vec3 lossyScale_{1, 1, 1};
+    alignas(64) mutable Mat4 local_;
+    mutable Mat4 world_;
+    mutable Mat4 inverse_;
     static inline uint64_t hierarchyChanges_ = 0;
-    mutable Watcher* watcher_ = nullptr;
-    mutable uint32_t watchCookie_ = 0;
 };
 } // namespace platform
