@@ -27,11 +27,6 @@ Scene& Component::GetScene() const
     return owner_->GetScene();
 }
 
-Engine& Component::GetEngine() const
-{
-    return owner_->GetEngine();
-}
-
 void Component::SetEnabled(bool enabled)
 {
     if (enabled_ == enabled)

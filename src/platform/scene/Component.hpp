@@ -53,7 +53,9 @@ public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     Scene& GetScene() const;
-    Engine& GetEngine() const;
+    // Kept beside the owner: hooks ask for the engine every frame, and the object's line
+    // is seldom in cache when they do.
+    Engine& GetEngine() const { return *engine_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -117,6 +119,7 @@ private:
     friend class ComponentKind;
 
     GameObject* owner_ = nullptr;
+    Engine* engine_ = nullptr;
     const ComponentKind* kind_ = nullptr;
     uint64_t order_ = 0; // attach order over the scene, for lookups in scene order
     const std::string* typeName_ = nullptr;

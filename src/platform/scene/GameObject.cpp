@@ -64,6 +64,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t ho
 {
     Component& ref = *c;
     ref.owner_ = this;
+    ref.engine_ = &scene_->GetEngine();
     ref.hooks_ = hooks;
     if (hooks & ~componentHooks_ & HookVolumeStay)
         ++stayHookGains_;
