@@ -66,7 +66,7 @@ struct AnimatorStateInfo
     bool IsName(std::string_view name) const;
 };
 
-class Animator final : public Component, private Transform::LocalWatcher
+class alignas(64) Animator final : public Component, private Transform::LocalWatcher
 {
 public:
     std::shared_ptr<AnimatorController> controller;
@@ -184,32 +184,35 @@ private:
     void Apply();
     AnimatorStateInfo InfoOf(int state, float time) const;
 
+    // What each frame's pass reads of an animator whose pose holds sits, with the public fields
+    // above, in the object's second and third lines (it is aligned to them): a park holds
+    // thousands of animators, most of them standing still.
     const AnimatorController* prepared_ = nullptr;
-    std::vector<float> values_;
     int current_ = 0;
     float time_ = 0; // normalised
     int next_ = -1;
-    float nextTime_ = 0;
-    float elapsed_ = 0;
-    float duration_ = 0;
-    bool warned_ = false;
     // The state whose transitions were last tested with none firing, the parameters unchanged
     // since; -1 when there is none. Without exit times, testing again would fire none either.
     int settled_ = -1;
-
     bool bound_ = false;
-    std::vector<Target> targets_; // per binding of the controller
-    std::vector<Turn> turns_;     // per binding, read only for LocalEulerAngles
-    std::vector<Other> others_;   // per binding, read only for blend shapes and alpha
-    std::vector<float> rest_;     // per channel
-    std::vector<float> sample_;   // per channel, this frame's values
-    // Bindings of the kinds that are written every frame (blend shapes, alpha).
-    std::vector<uint32_t> always_;
+    bool sampled_ = false; // sample_ holds the values of sampledAt_
+    bool touched_ = false; // some binding's transform was set by others since the last pass
+    bool warned_ = false;
     // Bindings of the other kinds read every frame, their transform not watched.
     uint32_t unwatched_ = 0;
-    bool touched_ = false; // some binding's transform was set by others since the last pass
     SampledAt sampledAt_;
-    bool sampled_ = false; // sample_ holds the values of sampledAt_
+    // Bindings of the kinds that are written every frame (blend shapes, alpha).
+    std::vector<uint32_t> always_;
+
+    std::vector<Target> targets_; // per binding of the controller
+    std::vector<float> sample_;   // per channel, this frame's values
+    std::vector<float> rest_;     // per channel
+    std::vector<Turn> turns_;     // per binding, read only for LocalEulerAngles
+    std::vector<Other> others_;   // per binding, read only for blend shapes and alpha
+    std::vector<float> values_;
+    float nextTime_ = 0;
+    float elapsed_ = 0;
+    float duration_ = 0;
     int systemSlot_ = -1;
 };
 } // namespace platform
