@@ -19,6 +19,7 @@
 
 #include "common/Handle.hpp"
 #include "platform/scene/ComponentKind.hpp"
+#include "platform/scene/ObjectPool.hpp"
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,8 @@ enum HookBits : uint32_t
 class Component : public Trackable
 {
 public:
+    TP_POOLED_ALLOCATION
+
     Component() = default;
     ~Component() override;
 

@@ -6,6 +6,7 @@
 
 #include "common/Handle.hpp"
 #include "platform/scene/Component.hpp"
+#include "platform/scene/ObjectPool.hpp"
 #include "platform/scene/Transform.hpp"
 
 #include <memory>
@@ -22,6 +23,8 @@ class Engine;
 class GameObject : public Trackable
 {
 public:
+    TP_POOLED_ALLOCATION
+
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 
