@@ -28,6 +28,7 @@
 
 #include "common/Handle.hpp"
 #include "platform/routines/Coroutine.hpp"
+#include "platform/scene/ObjectPool.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -90,6 +91,10 @@ struct RoutinePromise
     RoutineHandle root;
     coro::coroutine_handle<RoutinePromise> parent; // set while a parent awaits this routine
     bool runningInline = false;                    // inside the parent's co_await, not resumed later
+
+    // Frames beside the objects that run them: a park resumes a thousand of them a frame.
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { object_pool::Free(p, size); }
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
