@@ -1,5 +1,7 @@
 #include "EngineFixture.hpp"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -738,5 +740,50 @@ TEST(Transform, CachedPartsFollowEveryChangeAboveAndBelow)
         EXPECT_TRUE(NearlyEqual(leaf.LossyScale(), step.scale));
         EXPECT_TRUE(NearlyEqual(mid.InverseTransformPoint(mid.Position()), Vec3{}));
         EXPECT_TRUE(NearlyEqual(leaf.InverseTransformPoint(leaf.TransformPoint({1, 2, 3})), {1, 2, 3}));
+    }
+}
+
+// The pool hands out whole, aligned lines, reuses a freed block only for its own size and passes
+// what it does not keep to the global allocator (all of it in the sanitizer build).
+TEST(ObjectPool, BlocksAreWholeAlignedLinesReusedBySize)
+{
+    namespace pool = platform::object_pool;
+    const auto aligned = [](const void* p, std::size_t to = 64)
+    { return reinterpret_cast<std::uintptr_t>(p) % to == 0; };
+    void* a = pool::Allocate(100);
+    void* b = pool::Allocate(100);
+    std::memset(a, 0xab, 100);
+    std::memset(b, 0xcd, 100);
+    pool::Free(a, 100);
+    void* other = pool::Allocate(200); // another size: not the freed block
+    void* again = pool::Allocate(120); // the same size in lines
+    if (pool::Enabled())
+    {
+        EXPECT_TRUE(aligned(a) && aligned(b) && aligned(other));
+        EXPECT_GE(std::abs(static_cast<char*>(b) - static_cast<char*>(a)), 128); // two lines each
+        EXPECT_NE(other, a);
+        EXPECT_EQ(again, a);
+    }
+    EXPECT_EQ(static_cast<unsigned char*>(b)[99], 0xcd); // a neighbour's block is untouched
+    for (auto [size, align] : {std::pair<std::size_t, std::size_t>{5000, 16}, {64, 128}})
+    {
+        void* big = pool::Allocate(size, align);
+        ASSERT_NE(big, nullptr);
+        EXPECT_TRUE(aligned(big, align));
+        std::memset(big, 0, size);
+        pool::Free(big, size, align);
+    }
+    pool::Free(b, 100);
+    pool::Free(other, 200);
+    pool::Free(again, 120);
+
+    // Objects and components (of any alignment) come from it.
+    Engine engine;
+    GameObject& o = engine.GetScene().CreateObject("Pooled");
+    Quiet& q = o.AddComponent<Quiet>();
+    EXPECT_TRUE(aligned(&o)); // aligned to a line by its transform, pool or not
+    if (pool::Enabled())
+    {
+        EXPECT_TRUE(aligned(&q));
     }
 }

@@ -29,8 +29,16 @@ constexpr std::size_t Line = 64;
 // Blocks up to this size come from the pool; larger objects are rare (none in the game).
 constexpr std::size_t MaxBlock = 4096;
 constexpr std::size_t Classes = MaxBlock / Line;
-// A huge page on x86-64 Linux, and few enough chunks that a level needs one or two of them.
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// A huge page on x86-64 Linux, aligned to one, and few enough chunks that a level needs one or
+// two of them.
 constexpr std::size_t ChunkSize = std::size_t(2) << 20;
+constexpr std::size_t ChunkAlign = ChunkSize;
+#else
+// Without huge pages (the browser's heap), smaller chunks waste less of a small memory.
+constexpr std::size_t ChunkSize = std::size_t(256) << 10;
+constexpr std::size_t ChunkAlign = Line;
+#endif
 
 struct FreeBlock
 {
@@ -50,7 +58,7 @@ struct Pool
         if (std::size_t(end - bump) < bytes)
         {
             // The rest of the old chunk is dropped: at most one block of each size.
-            void* chunk = std::aligned_alloc(ChunkSize, ChunkSize);
+            void* chunk = std::aligned_alloc(ChunkAlign, ChunkSize);
             if (!chunk)
                 throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -78,6 +86,11 @@ bool Pooled(std::size_t size, std::size_t align)
     return TP_OBJECT_POOL && size > 0 && size <= MaxBlock && align <= Line;
 }
 } // namespace
+
+bool Enabled()
+{
+    return TP_OBJECT_POOL;
+}
 
 void* Allocate(std::size_t size, std::size_t align)
 {

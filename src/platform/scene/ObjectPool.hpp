@@ -17,6 +17,8 @@ namespace platform::object_pool
 void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
 // `size` and `align` as given to Allocate.
 void Free(void* p, std::size_t size, std::size_t align = alignof(std::max_align_t)) noexcept;
+// False in the sanitizer build, where every block comes from the global allocator.
+bool Enabled();
 } // namespace platform::object_pool
 
 // Class-specific allocation through the pool, for a class whose objects are deleted through a
