@@ -41,7 +41,7 @@ platform::Transform* Utilities::RecursiveFindChild(const platform::Transform& pa
 
 std::vector<platform::Transform*> Utilities::GetChildren(const platform::Transform& parent)
 {
-    return parent.Children();
+    return {parent.Children().begin(), parent.Children().end()};
 }
 
 void Utilities::EnableForces(platform::Rigidbody& rb)

@@ -202,14 +202,14 @@ private:
     uint32_t unwatched_ = 0;
     SampledAt sampledAt_;
     // Bindings of the kinds that are written every frame (blend shapes, alpha).
-    std::vector<uint32_t> always_;
+    PoolVector<uint32_t> always_;
 
-    std::vector<Target> targets_; // per binding of the controller
-    std::vector<float> sample_;   // per channel, this frame's values
-    std::vector<float> rest_;     // per channel
-    std::vector<Turn> turns_;     // per binding, read only for LocalEulerAngles
-    std::vector<Other> others_;   // per binding, read only for blend shapes and alpha
-    std::vector<float> values_;
+    PoolVector<Target> targets_; // per binding of the controller
+    PoolVector<float> sample_;   // per channel, this frame's values
+    PoolVector<float> rest_;     // per channel
+    PoolVector<Turn> turns_;     // per binding, read only for LocalEulerAngles
+    PoolVector<Other> others_;   // per binding, read only for blend shapes and alpha
+    PoolVector<float> values_;
     float nextTime_ = 0;
     float elapsed_ = 0;
     float duration_ = 0;

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace platform::object_pool
 {
@@ -20,6 +22,36 @@ void Free(void* p, std::size_t size, std::size_t align = alignof(std::max_align_
 // False in the sanitizer build, where every block comes from the global allocator.
 bool Enabled();
 } // namespace platform::object_pool
+
+namespace platform
+{
+// For the small arrays an object reads every frame (a transform's children, an animator's
+// bindings), which would otherwise lie wherever the heap put them.
+template <class T>
+struct PoolAllocator
+{
+    using value_type = T;
+
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(object_pool::Allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { object_pool::Free(p, n * sizeof(T), alignof(T)); }
+
+    friend bool operator==(const PoolAllocator&, const PoolAllocator&) { return true; }
+};
+
+template <class T>
+using PoolVector = std::vector<T, PoolAllocator<T>>;
+} // namespace platform
 
 // Class-specific allocation through the pool, for a class whose objects are deleted through a
 // pointer to it (its destructor virtual when others derive from it): the size given back is the

@@ -7,6 +7,7 @@
 
 #include "common/Handle.hpp"
 #include "common/Math.hpp"
+#include "platform/scene/ObjectPool.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -31,7 +32,7 @@ public:
     bool SetParent(Transform* parent, bool worldPositionStays = true);
     size_t ChildCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::vector<Transform*>& Children() const { return children_; }
+    const PoolVector<Transform*>& Children() const { return children_; }
     // A direct child by name, or a path of names separated by '/'.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
@@ -164,7 +165,7 @@ private:
     // several children of one parent inverts the parent's matrix once.
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    PoolVector<Transform*> children_;
     mutable bool dirty_ = true;        // world_ is behind the local values or a parent's
     mutable bool localDirty_ = true;   // local_ is behind the local values
     mutable bool derivedDirty_ = true; // worldRotation_ and lossyScale_ are behind world_
