@@ -158,12 +158,13 @@ private:
     void DetachFromParent();
 
     // Laid out in 64-byte lines (the class is aligned to them): marking a subtree dirty reads
-    // the first two of each node, a setter the second, and each matrix is one line.
-    // Line 0, after the tracking: the hierarchy and the flags of what is derived. What is
-    // derived is cached, each part refreshed only when asked for: a child carried by a moving
-    // parent keeps its local matrix, a collider's world rotation is seldom read, and moving
-    // several children of one parent inverts the parent's matrix once.
-    GameObject* owner_;
+    // the first of each node, a setter the second, and each matrix is one line.
+    // Line 0, after the tracking: the hierarchy, the flags of what is derived and the watcher
+    // told when they fall behind. What is derived is cached, each part refreshed only when asked
+    // for: a child carried by a moving parent keeps its local matrix, a collider's world
+    // rotation is seldom read, and moving several children of one parent inverts the parent's
+    // matrix once.
+    mutable Watcher* watcher_ = nullptr;
     Transform* parent_ = nullptr;
     PoolVector<Transform*> children_;
     mutable bool dirty_ = true;        // world_ is behind the local values or a parent's
@@ -173,14 +174,14 @@ private:
     // Beside `dirty_`: a cache that only asks whether the matrix moved reads one line.
     mutable uint32_t worldVersion_ = 0; // world_ recomputed
 
-    // Line 1: the local values and who is told when they or the world matrix change.
+    // Line 1: the local values, who is told when they change, and the object.
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     uint32_t localChanges_ = 0;
     uint32_t localCookie_ = 0;
     LocalWatcher* localWatcher_ = nullptr;
-    mutable Watcher* watcher_ = nullptr;
+    GameObject* owner_;
 
     // Line 2, then a line a matrix.
     mutable uint32_t watchCookie_ = 0;
