@@ -23,6 +23,7 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SpatialHash.hpp"
 #include "platform/scene/GameObject.hpp"
+#include "platform/scene/ObjectPool.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -307,8 +308,9 @@ struct PhysicsWorld::State
     std::vector<Pair> pairs; // in the order the overlaps began
     PairMap pairMap;         // key → index into pairs, for New and Active pairs
     // Per proxy slot, the indexes of its New and Active pairs, in no order: a collider that
-    // leaves ends its own pairs without walking everyone's.
-    std::vector<std::vector<uint32_t>> pairsOf;
+    // leaves ends its own pairs without walking everyone's. Pooled, as each step reads the lists
+    // of the colliders that moved.
+    std::vector<PoolVector<uint32_t>> pairsOf;
     // Pairs ended by colliders leaving, whose exits are being delivered (Leave may nest).
     std::vector<uint32_t> leaving;
     bool delivering = false; // exits of the step may be queued
@@ -349,7 +351,7 @@ struct PhysicsWorld::State
 
     void Unlink(uint32_t slot, uint32_t place)
     {
-        std::vector<uint32_t>& list = pairsOf[slot];
+        PoolVector<uint32_t>& list = pairsOf[slot];
         const uint32_t last = list.back();
         list[place] = last;
         list.pop_back();
@@ -724,7 +726,7 @@ void PhysicsWorld::Leave(Collider& c)
     if (paired)
     {
         // Exits go out in the order the overlaps began.
-        std::vector<uint32_t> own = s.pairsOf[slot];
+        std::vector<uint32_t> own(s.pairsOf[slot].begin(), s.pairsOf[slot].end());
         std::sort(own.begin(), own.end());
         for (uint32_t i : own)
         {
@@ -766,7 +768,7 @@ void PhysicsWorld::Forget(Collider& c)
     State& s = *s_;
     const ColliderHandle h = c.slot_;
     c.slot_ = {};
-    for (const uint32_t i : std::vector<uint32_t>(s.pairsOf[h.index]))
+    for (const uint32_t i : std::vector<uint32_t>(s.pairsOf[h.index].begin(), s.pairsOf[h.index].end()))
         s.EndPair(i, PairState::Ended);
     // Only while exits are queued or being delivered can a pair of `c` be in another live state.
     if (s.delivering || !s.leaving.empty())
