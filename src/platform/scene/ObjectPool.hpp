@@ -1,8 +1,8 @@
 // Where scene objects and components live: blocks of whole cache lines carved from large chunks,
-// a free list per size, the chunks kept for the next objects of that size. A park of fifty
-// thousand objects then packs each object's lines beside its neighbours' instead of scattering
-// them among strings and vectors over the heap, so a frame that visits thousands of them touches
-// fewer pages; on Linux the chunks ask for huge pages as well.
+// a freed block kept on a list for the next object of its size, the chunks kept for the
+// process. A park of fifty thousand objects then packs each object's lines beside its
+// neighbours' instead of scattering them among strings and vectors over the heap, so a frame
+// that visits thousands of them touches fewer pages; on Linux the chunks ask for huge pages too.
 //
 // The sanitizer build leaves objects to the global allocator, whose freed memory it watches.
 #pragma once
