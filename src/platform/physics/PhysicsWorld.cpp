@@ -726,7 +726,7 @@ void PhysicsWorld::Leave(Collider& c)
     if (paired)
     {
         // Exits go out in the order the overlaps began.
-        std::vector<uint32_t> own(s.pairsOf[slot].begin(), s.pairsOf[slot].end());
+        PoolVector<uint32_t> own = s.pairsOf[slot];
         std::sort(own.begin(), own.end());
         for (uint32_t i : own)
         {
@@ -768,7 +768,7 @@ void PhysicsWorld::Forget(Collider& c)
     State& s = *s_;
     const ColliderHandle h = c.slot_;
     c.slot_ = {};
-    for (const uint32_t i : std::vector<uint32_t>(s.pairsOf[h.index].begin(), s.pairsOf[h.index].end()))
+    for (const uint32_t i : PoolVector<uint32_t>(s.pairsOf[h.index]))
         s.EndPair(i, PairState::Ended);
     // Only while exits are queued or being delivered can a pair of `c` be in another live state.
     if (s.delivering || !s.leaving.empty())

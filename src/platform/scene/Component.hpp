@@ -45,11 +45,9 @@ enum HookBits : uint32_t
     HookVolumeExit = 1u << 5,
 };
 
-class Component : public Trackable
+class Component : public Trackable, public PooledAllocation
 {
 public:
-    TP_POOLED_ALLOCATION
-
     Component() = default;
     ~Component() override;
 

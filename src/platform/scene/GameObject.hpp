@@ -20,11 +20,9 @@ class Component;
 class Scene;
 class Engine;
 
-class GameObject : public Trackable
+class GameObject : public Trackable, public PooledAllocation
 {
 public:
-    TP_POOLED_ALLOCATION
-
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 

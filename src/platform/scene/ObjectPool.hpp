@@ -25,6 +25,23 @@ bool Enabled();
 
 namespace platform
 {
+// A base whose derived classes allocate through the pool, for classes whose objects are deleted
+// through a pointer to them (their destructor virtual when others derive from them): the size
+// given back is the object's own, so each size keeps its own free list.
+struct PooledAllocation
+{
+    static void* operator new(std::size_t size) { return object_pool::Allocate(size); }
+    static void* operator new(std::size_t size, std::align_val_t align)
+    {
+        return object_pool::Allocate(size, static_cast<std::size_t>(align));
+    }
+    static void operator delete(void* p, std::size_t size) noexcept { object_pool::Free(p, size); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept
+    {
+        object_pool::Free(p, size, static_cast<std::size_t>(align));
+    }
+};
+
 // For the small arrays an object reads every frame (a transform's children, an animator's
 // bindings), which would otherwise lie wherever the heap put them.
 template <class T>
@@ -52,24 +69,3 @@ struct PoolAllocator
 template <class T>
 using PoolVector = std::vector<T, PoolAllocator<T>>;
 } // namespace platform
-
-// Class-specific allocation through the pool, for a class whose objects are deleted through a
-// pointer to it (its destructor virtual when others derive from it): the size given back is the
-// object's own, so each size keeps its own free list.
-#define TP_POOLED_ALLOCATION                                                                                 \
-    static void* operator new(std::size_t size)                                                              \
-    {                                                                                                        \
-        return ::platform::object_pool::Allocate(size);                                                      \
-    }                                                                                                        \
-    static void* operator new(std::size_t size, std::align_val_t align)                                      \
-    {                                                                                                        \
-        return ::platform::object_pool::Allocate(size, static_cast<std::size_t>(align));                     \
-    }                                                                                                        \
-    static void operator delete(void* p, std::size_t size) noexcept                                          \
-    {                                                                                                        \
-        ::platform::object_pool::Free(p, size);                                                              \
-    }                                                                                                        \
-    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept                  \
-    {                                                                                                        \
-        ::platform::object_pool::Free(p, size, static_cast<std::size_t>(align));                             \
-    }
