@@ -115,7 +115,6 @@ public:
     };
     bool WatchLocal(LocalWatcher& watcher, uint32_t cookie);
     void UnwatchLocal(const LocalWatcher& watcher);
-    const LocalWatcher* LocalWatchedBy() const { return localWatcher_; }
     // While one lives, `by`, if it watches the transform, is not told of changes.
     class HeldLocalWatch
     {
